@@ -1,0 +1,21 @@
+// Start-up, command line and shutdown.
+#pragma once
+
+#include <cstdint>
+
+// Decimal as the command line reads it: leading blanks, one sign, digits up
+// to the first other character; no digits give 0.
+long parseDecimalArgument(const char* text);
+// A first argument whose first or second character is "?".
+bool isHelpRequest(const char* firstArgument);
+
+// The whole run: start-up, the transport, shutdown. args are the positional
+// arguments after the program name (platform options already removed).
+// Returns the process exit status.
+int runProgram(int argc, const char* const* argv);
+
+// The shutdown sequence (text mode, farewell box, resync, timer given back).
+void shutdownProgram();
+
+// Writes a cp437 text to standard output.
+void writeText(const char* text);

@@ -1,0 +1,12 @@
+// The file handling panel: load, save, the file name field and the file
+// messages.
+#pragma once
+
+void showFileMessage(int code);
+void showFileName();
+// F4 / "-save-": returns nothing; the ready loop goes on.
+void saveCommand();
+// F9 / "-load-": returns 1 when the load ran (the caller enters the ready
+// state), 0 when it was declined or refused.
+int loadCommand();
+void editFileName();

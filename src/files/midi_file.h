@@ -1,0 +1,23 @@
+// Standard MIDI Files, format 1: the writer and the reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Reader result codes, which are also the file message codes.
+enum FileResult : int {
+  kFileCannotOpen = 0,
+  kFileLoaded = 1,
+  kFileNotMidi = 2,
+  kFileDamaged = 3,
+  kFileNotLoadable = 4,
+  kFileStoreFull = 5,
+  kFileCannotCreate = 6,
+};
+
+// Saves the working copy and the channel settings; returns 1 when the file
+// was written whole and put in place, 0 otherwise.
+int writeMidiFile(const char* name);
+// Loads a file into the store; returns a FileResult.
+int readMidiFile(const char* name);
+int readMidiBytes(const uint8_t* bytes, size_t size);

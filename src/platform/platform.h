@@ -1,0 +1,135 @@
+// The machine under SONTRIX. The logic reaches the display, the mouse
+// driver, the keyboard controller, the system timer, the MIDI interface and
+// the process only through these functions. Two implementations exist:
+// platform/host (SDL2, FluidSynth, RtMidi, a timer thread) and platform/sim
+// (a deterministic machine for tests).
+//
+// [SECTION] Display
+// [SECTION] Mouse driver
+// [SECTION] Keyboard controller and console character queue
+// [SECTION] System timer and BIOS time of day
+// [SECTION] MIDI interface (MPU-401 in UART mode)
+// [SECTION] Process
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// [SECTION] Display
+// 640 x 480 pixels in 16 colours (mode 18) and the text display (mode 3).
+// Every operation clips to the screen.
+// ---------------------------------------------------------------------------
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kVideoModeGraphics = 18;
+constexpr int kVideoModeText = 3;
+
+// Mode 18 clears the screen to colour 0 and restores the default VGA
+// palette; mode 3 leaves the graphics screen (the window closes).
+void displaySetVideoMode(int mode);
+// Packed colour: blue * 65536 + green * 256 + red, each component 0..63.
+void displayRemapPalette(int entry, uint32_t packedColour);
+void displaySetBackgroundColour(uint32_t packedColour);
+void displayClearScreen();
+void displaySetColour(int colour);
+void displayMoveTo(int x, int y);
+void displayLineTo(int x, int y);
+void displayFillRect(int x1, int y1, int x2, int y2);
+void displayFillEllipse(int x1, int y1, int x2, int y2);
+void displaySetPixel(int x, int y);
+// Returns the colour number on the screen, the pointer image included
+// where the pointer is shown; 0 outside the screen.
+int displayGetPixel(int x, int y);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Mouse driver
+// The pointer is drawn into the framebuffer by the driver, with the pixels
+// under it saved and restored. Show and hide nest; after a reset the pointer
+// counts as hidden once.
+// ---------------------------------------------------------------------------
+constexpr uint16_t kMouseLeft = 1;   // bit 0
+constexpr uint16_t kMouseRight = 2;  // bit 1
+
+void mouseReset();
+void mouseShowPointer();
+void mouseHidePointer();
+void mouseMovePointer(int x, int y);
+// Button changes are queued, each with the pointer position of its moment:
+// a status read takes the next queued change only after the current one has
+// been read once, so a quick tap is seen by at least one read. While the
+// status of a queued change is current, the position reads give the position
+// of that change; otherwise the live position.
+// A status read that finds nothing new since the last one may wait until the
+// next timer tick or input event (the platform's way of not burning the CPU).
+uint16_t mouseReadButtons();
+int mouseReadX();
+int mouseReadY();
+void mouseLimitY(int least, int greatest);
+void mouseLimitX(int least, int greatest);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Keyboard controller and console character queue
+// ---------------------------------------------------------------------------
+// Port 60: the last scan code byte (set 1) the controller delivered. Bytes
+// are queued; each becomes the port's value only after the previous one was
+// read once, so none is lost between two reads of a polling loop. A read that
+// finds nothing new since the last one may wait until the next timer tick or
+// input event.
+uint8_t keyboardReadDataPort();
+// The console's queue of typed characters (Enter 13, Backspace 8, printable
+// ASCII), separate from the scan codes.
+bool consoleCharWaiting();
+// The polling loops' discard of one buffered character: leaves the scan code
+// queue alone.
+void consoleDiscardChar();
+// A read by a prompt or the text field: waits for a character. Afterwards the
+// data port shows only the last scan code delivered, as the real controller
+// would, so the keys typed into a prompt are not replayed as notes.
+int consoleReadChar();
+
+// ---------------------------------------------------------------------------
+// [SECTION] System timer and BIOS time of day
+// Interrupt 8 runs at 1,193,182 / divisor Hz. At power-up the vector holds the
+// platform's BIOS handler, which advances the time-of-day count, and the
+// divisor is 65,536.
+// ---------------------------------------------------------------------------
+using TimerHandler = void (*)();
+
+TimerHandler timerGetVector();
+void timerSetVector(TimerHandler handler);
+// Port 40: counter 0 of the interval timer, low byte then high byte of the
+// divisor (0 stands for 65,536).
+void timerWriteCounter0(uint8_t byte);
+// The BIOS time-of-day count at 0040:006C.
+std::atomic<uint32_t>& biosTimeOfDay();
+
+// ---------------------------------------------------------------------------
+// [SECTION] MIDI interface (MPU-401 in UART mode)
+// The host's interface answers at whatever address the program was started
+// with. Bytes are assembled into whole messages before they reach the
+// outputs, so a message written by the main flow and the click written by the
+// timer handler never mix.
+// ---------------------------------------------------------------------------
+constexpr uint8_t kMidiStatusNotReady = 0x40;  // bit 6: cannot take a byte now
+constexpr uint8_t kMidiStatusNoInput = 0x80;   // bit 7 clear: a byte is waiting
+
+uint8_t midiReadStatusPort(uint16_t statusPort);
+void midiWriteStatusPort(uint16_t statusPort, uint8_t command);
+uint8_t midiReadDataPort(uint16_t dataPort);
+void midiWriteDataPort(uint16_t dataPort, uint8_t byte);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Process
+// ---------------------------------------------------------------------------
+// Standard output in code page 437; the platform writes it as UTF-8 where the
+// terminal expects UTF-8.
+void processWriteStdout(const char* bytes, size_t count);
+void processWriteStderr(const char* bytes, size_t count);
+// True once the user asked the program to end from outside (window closed,
+// Ctrl+C, Ctrl+Break, SIGTERM). The loops then run the shutdown sequence.
+bool processQuitRequested();
+// Directory of the installed data files (pictures, patch list), tried after
+// the current directory; may be empty.
+const char* processDataDirectory();

@@ -1,0 +1,382 @@
+// The simulated machine: the platform functions for tests, on virtual time.
+#include "platform/sim/sim.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+
+#include "core/program_state.h"
+#include "platform/common/vga.h"
+#include "platform/platform.h"
+
+namespace {
+
+enum class InputKind { ScanByte, Char, MouseMove, MouseButtons, Quit };
+
+struct ScriptedInput {
+  uint32_t tick;
+  uint64_t order;  // keeps inputs of one tick in scripting order
+  InputKind kind;
+  int a, b;
+};
+
+struct ButtonChange {
+  uint16_t buttons;
+  int x, y;
+};
+
+void biosTimerHandler();
+
+struct Machine {
+  uint32_t now;
+  uint32_t stopTick;
+  bool stopSet;
+  uint32_t idleLimit;
+  uint64_t generation;  // advances with every tick and every arriving input
+  uint64_t nextOrder;
+  std::vector<ScriptedInput> script;  // sorted by (tick, order)
+  size_t nextInput;
+
+  // Timer.
+  TimerHandler vector;
+  uint32_t divisor;
+  uint32_t pitClocks;  // interval timer input clocks since the last interrupt
+  bool counterHighNext;
+  uint8_t counterLow;
+  std::atomic<uint32_t> biosCount;
+
+  // Keyboard controller.
+  std::deque<uint8_t> scanQueue;
+  uint8_t portValue;
+  bool portReadOnce;
+  uint64_t keyboardSeen;
+  std::deque<int> chars;
+
+  // Mouse.
+  std::deque<ButtonChange> buttonQueue;
+  ButtonChange current;
+  bool currentReadOnce;
+  uint64_t mouseSeen;
+
+  bool quit;
+  std::vector<sim::MidiByte> midi;
+  std::string out, err;
+};
+
+Machine m;
+
+void biosTimerHandler() { m.biosCount.fetch_add(1); }
+
+uint32_t lastScriptTick() { return m.script.empty() ? 0 : m.script.back().tick; }
+
+void schedule(uint32_t tick, InputKind kind, int a = 0, int b = 0) {
+  ScriptedInput in{tick, m.nextOrder++, kind, a, b};
+  auto pos = std::upper_bound(m.script.begin() + static_cast<long>(m.nextInput), m.script.end(), in,
+                              [](const ScriptedInput& x, const ScriptedInput& y) {
+                                return x.tick != y.tick ? x.tick < y.tick : x.order < y.order;
+                              });
+  m.script.insert(pos, in);
+}
+
+void deliver(const ScriptedInput& in) {
+  switch (in.kind) {
+    case InputKind::ScanByte: m.scanQueue.push_back(static_cast<uint8_t>(in.a)); break;
+    case InputKind::Char: m.chars.push_back(in.a); break;
+    case InputKind::MouseMove: vgaPointerMove(in.a, in.b); break;
+    case InputKind::MouseButtons:
+      m.buttonQueue.push_back({static_cast<uint16_t>(in.a), vga.pointerX, vga.pointerY});
+      break;
+    case InputKind::Quit: m.quit = true; break;
+  }
+  ++m.generation;
+}
+
+bool deliverDue() {
+  bool any = false;
+  while (m.nextInput < m.script.size() && m.script[m.nextInput].tick <= m.now) {
+    deliver(m.script[m.nextInput++]);
+    any = true;
+  }
+  return any;
+}
+
+void runOneTick() {
+  ++m.now;
+  m.pitClocks += 8192;
+  while (m.pitClocks >= m.divisor) {
+    m.pitClocks -= m.divisor;
+    if (m.vector) m.vector();
+  }
+  ++m.generation;
+  deliverDue();
+}
+
+// What a blocking poll does when it finds nothing new: let time pass.
+void waitForSomething() {
+  if (deliverDue()) return;
+  if (m.stopSet && m.now >= m.stopTick) throw sim::Stopped();
+  if (m.now >= lastScriptTick() + m.idleLimit && m.now >= m.idleLimit) throw sim::Stopped();
+  runOneTick();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Platform functions
+// ---------------------------------------------------------------------------
+
+void mouseReset() { vgaPointerReset(); }
+void mouseShowPointer() { vgaPointerShow(); }
+void mouseHidePointer() { vgaPointerHide(); }
+void mouseMovePointer(int x, int y) { vgaPointerMove(x, y); }
+void mouseLimitY(int least, int greatest) { vgaPointerLimitY(least, greatest); }
+void mouseLimitX(int least, int greatest) { vgaPointerLimitX(least, greatest); }
+
+uint16_t mouseReadButtons() {
+  if (m.buttonQueue.empty() && m.generation == m.mouseSeen) waitForSomething();
+  m.mouseSeen = m.generation;
+  if (!m.buttonQueue.empty() && m.currentReadOnce) {
+    m.current = m.buttonQueue.front();
+    m.buttonQueue.pop_front();
+    m.currentReadOnce = false;
+  }
+  m.currentReadOnce = true;
+  return m.current.buttons;
+}
+
+int mouseReadX() { return m.current.buttons ? m.current.x : vga.pointerX; }
+int mouseReadY() { return m.current.buttons ? m.current.y : vga.pointerY; }
+
+uint8_t keyboardReadDataPort() {
+  if (m.scanQueue.empty() && m.generation == m.keyboardSeen) waitForSomething();
+  m.keyboardSeen = m.generation;
+  if (!m.scanQueue.empty() && m.portReadOnce) {
+    m.portValue = m.scanQueue.front();
+    m.scanQueue.pop_front();
+    m.portReadOnce = false;
+  }
+  m.portReadOnce = true;
+  return m.portValue;
+}
+
+bool consoleCharWaiting() { return !m.chars.empty(); }
+
+void consoleDiscardChar() {
+  if (!m.chars.empty()) m.chars.pop_front();
+}
+
+int consoleReadChar() {
+  while (m.chars.empty()) {
+    if (m.quit) return 13;
+    waitForSomething();
+  }
+  int c = m.chars.front();
+  m.chars.pop_front();
+  if (!m.scanQueue.empty()) {
+    m.portValue = m.scanQueue.back();
+    m.scanQueue.clear();
+    m.portReadOnce = true;
+  }
+  return c;
+}
+
+TimerHandler timerGetVector() { return m.vector; }
+void timerSetVector(TimerHandler handler) { m.vector = handler; }
+
+void timerWriteCounter0(uint8_t byte) {
+  if (!m.counterHighNext) {
+    m.counterLow = byte;
+    m.counterHighNext = true;
+    return;
+  }
+  m.counterHighNext = false;
+  uint32_t d = uint32_t(byte) << 8 | m.counterLow;
+  m.divisor = d ? d : 65536;
+  m.pitClocks = 0;
+}
+
+std::atomic<uint32_t>& biosTimeOfDay() { return m.biosCount; }
+
+uint8_t midiReadStatusPort(uint16_t) { return kMidiStatusNoInput; }
+void midiWriteStatusPort(uint16_t, uint8_t command) { m.midi.push_back({m.now, command, true}); }
+uint8_t midiReadDataPort(uint16_t) { return 0; }
+void midiWriteDataPort(uint16_t, uint8_t byte) { m.midi.push_back({m.now, byte, false}); }
+
+void processWriteStdout(const char* bytes, size_t count) { m.out.append(bytes, count); }
+void processWriteStderr(const char* bytes, size_t count) { m.err.append(bytes, count); }
+bool processQuitRequested() { return m.quit; }
+
+const char* processDataDirectory() {
+#ifdef SONTRIX_ASSET_DIR
+  return SONTRIX_ASSET_DIR;
+#else
+  return "";
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// Test interface
+// ---------------------------------------------------------------------------
+namespace sim {
+
+void reset() {
+  m.now = 0;
+  m.stopTick = 0;
+  m.stopSet = false;
+  m.idleLimit = 200000;
+  m.generation = 1;
+  m.nextOrder = 0;
+  m.script.clear();
+  m.nextInput = 0;
+  m.vector = biosTimerHandler;
+  m.divisor = 65536;
+  m.pitClocks = 0;
+  m.counterHighNext = false;
+  m.counterLow = 0;
+  m.biosCount = 0;
+  m.scanQueue.clear();
+  m.portValue = 0;
+  m.portReadOnce = true;
+  m.keyboardSeen = 0;
+  m.chars.clear();
+  m.buttonQueue.clear();
+  m.current = {0, 0, 0};
+  m.currentReadOnce = true;
+  m.mouseSeen = 0;
+  m.quit = false;
+  m.midi.clear();
+  m.out.clear();
+  m.err.clear();
+  vgaReset();
+  resetProgramState();
+}
+
+void scanByte(uint32_t tick, uint8_t byte) { schedule(tick, InputKind::ScanByte, byte); }
+void keyDown(uint32_t tick, uint8_t makeCode) { scanByte(tick, makeCode); }
+void keyUp(uint32_t tick, uint8_t makeCode) { scanByte(tick, static_cast<uint8_t>(makeCode + 128)); }
+
+void tapKey(uint32_t tick, uint8_t makeCode, uint32_t holdTicks) {
+  keyDown(tick, makeCode);
+  keyUp(tick + holdTicks, makeCode);
+}
+
+void typeChar(uint32_t tick, int ch) { schedule(tick, InputKind::Char, ch); }
+
+void typeText(uint32_t tick, const char* text) {
+  for (const char* p = text; *p; ++p) typeChar(tick++, static_cast<unsigned char>(*p));
+}
+
+void mouseMove(uint32_t tick, int x, int y) { schedule(tick, InputKind::MouseMove, x, y); }
+void mouseButtons(uint32_t tick, uint16_t buttons) { schedule(tick, InputKind::MouseButtons, buttons); }
+
+void click(uint32_t tick, int x, int y, uint16_t buttons, uint32_t holdTicks) {
+  mouseMove(tick, x, y);
+  mouseButtons(tick, buttons);
+  mouseButtons(tick + holdTicks, 0);
+}
+
+void requestQuit(uint32_t tick) { schedule(tick, InputKind::Quit); }
+
+void stopAt(uint32_t tick) {
+  m.stopTick = tick;
+  m.stopSet = true;
+}
+
+void advance(uint32_t ticks) {
+  deliverDue();
+  for (uint32_t i = 0; i < ticks; ++i) runOneTick();
+}
+
+uint32_t now() { return m.now; }
+void setIdleLimit(uint32_t ticks) { m.idleLimit = ticks; }
+
+const std::vector<MidiByte>& midiLog() { return m.midi; }
+void clearMidiLog() { m.midi.clear(); }
+
+std::string midiHex(size_t from) {
+  std::string s;
+  char buf[4];
+  for (size_t i = from; i < m.midi.size(); ++i) {
+    std::snprintf(buf, sizeof buf, "%02X", m.midi[i].byte);
+    if (!s.empty()) s += ' ';
+    s += buf;
+  }
+  return s;
+}
+
+std::vector<std::string> midiMessages(size_t from) {
+  std::vector<std::string> messages;
+  std::string current;
+  size_t expected = 0;
+  char buf[4];
+  for (size_t i = from; i < m.midi.size(); ++i) {
+    const MidiByte& b = m.midi[i];
+    std::snprintf(buf, sizeof buf, "%02X", b.byte);
+    if (b.command) {
+      if (!current.empty()) messages.push_back(current);
+      messages.push_back(std::string("cmd ") + buf);
+      current.clear();
+      expected = 0;
+      continue;
+    }
+    if (b.byte & 0x80) {
+      if (!current.empty()) messages.push_back(current);
+      current = buf;
+      int kind = b.byte & 0xF0;
+      expected = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+      continue;
+    }
+    if (!current.empty()) current += ' ';
+    current += buf;
+    if (expected && --expected == 0) {
+      messages.push_back(current);
+      current.clear();
+    }
+  }
+  if (!current.empty()) messages.push_back(current);
+  return messages;
+}
+
+std::string stdoutText() { return m.out; }
+std::string stderrText() { return m.err; }
+int pixel(int x, int y) { return displayGetPixel(x, y); }
+uint32_t biosCount() { return m.biosCount.load(); }
+uint32_t timerDivisor() { return m.divisor; }
+
+bool savePng(const char* path) {
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[kPaletteSize];
+  for (int i = 0; i < kPaletteSize; ++i) {
+    uint32_t rgb = vgaRgb(i);
+    palette[i].red = static_cast<png_byte>(rgb >> 16);
+    palette[i].green = static_cast<png_byte>(rgb >> 8);
+    palette[i].blue = static_cast<png_byte>(rgb);
+  }
+  png_set_PLTE(png, info, palette, kPaletteSize);
+  // No time stamp or other chunk that would change between runs.
+  png_write_info(png, info);
+  png_byte row[kScreenWidth / 2];
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; x += 2)
+      row[x / 2] = static_cast<png_byte>((vga.pixels[y][x] & 15) << 4 | (vga.pixels[y][x + 1] & 15));
+    png_write_row(png, row);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+}  // namespace sim

@@ -1,0 +1,21 @@
+// Every sound leaves as MIDI bytes through the MPU-401 interface in UART mode.
+// Channels are 1..16; status bytes carry channel - 1. No running status.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kAllChannels = 99;  // allNotesOff's "every channel"
+
+void sendCommand(uint8_t command);
+void sendByte(uint8_t byte);
+// Adds the output transposition (not on channel 10); drops notes outside 0..127.
+void sendNote(int channel, int note, int velocity);
+void sendProgram(int channel, int patch);
+// Controller message B0+k, controller, value.
+void sendController(int channel, int controller, int value);
+// which = kAllChannels (99) or a channel index 0..15 (channel - 1).
+void allNotesOff(int which);
+// Controller 7 value sent for a channel: volume x masterVolume / 100.
+int scaledVolume(int channel);
+void resyncChannels();
+void initMidi();

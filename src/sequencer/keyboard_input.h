@@ -1,0 +1,39 @@
+// The typing keyboard as instrument: scan codes of set 1 mapped to notes on
+// two overlapping manuals, the table of keys held down, and the live press and
+// release handling of the ready, record and play+record states.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kNoNote = 130;  // the key plays no note
+constexpr int kHeldKeyCount = 30;
+constexpr int kFirstNoteScanCode = 2;
+constexpr int kLastNoteScanCode = 53;
+
+struct HeldKey {
+  int16_t scanCode;  // make code of the key; 0 = free entry
+  int16_t note;      // note number sent at the press
+};
+
+struct KeyboardInput {
+  HeldKey heldKeys[kHeldKeyCount];  // keys sounding now
+  int16_t lastKey;                  // last note key pressed and not released; 0 = none
+};
+
+extern KeyboardInput keyboard;
+
+// Semitone offset for scan codes 2..53, or kNoNote.
+extern const int8_t scanNoteTable[kLastNoteScanCode - kFirstNoteScanCode + 1];
+
+// The keyboard controller's data port (scan code set 1).
+uint8_t readScanCode();
+// The note a make code plays with the current octave and key transposition,
+// or kNoNote.
+int noteForScanCode(int scanCode);
+int keyNoteOn(int scanCode, int channel);
+int keyNoteOff(int scanCode, int channel);
+// Live press (code below 128) and release (code above 128) at the transport's
+// write index.
+void pressKey(int scanCode);
+void releaseKey(int scanCode);
+void clearHeldKeys();

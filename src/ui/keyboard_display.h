@@ -1,0 +1,21 @@
+// The on-screen keyboard (48 white keys, notes 20..100) with its key marks,
+// and the status lamp.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kLowestShownNote = 20;
+constexpr int kHighestShownNote = 100;
+constexpr int kWhiteKeyCount = 48;
+
+extern int8_t keyXPos[128];
+
+void fillKeyPositions();
+// The two frames, the white keys and the black keys of the strip.
+void drawKeyboardStrip();
+// Marks (on = 1) or unmarks (on = 0) the key of a note; notes outside 20..100
+// are ignored. Does not hide the pointer.
+void showKeyHighlight(int note, int on);
+void unmarkAllKeys();
+// Lights the status lamp in the colours of a status code 1..5.
+void showStatus(int code);

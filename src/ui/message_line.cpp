@@ -1,0 +1,79 @@
+#include "ui/message_line.h"
+
+#include <cstring>
+
+#include "core/program_state.h"
+#include "platform/platform.h"
+#include "realtime/tick_service.h"
+#include "ui/font.h"
+#include "ui/graphics.h"
+
+namespace {
+
+constexpr uint32_t kMessageTicks = 1450;  // just under 10 seconds
+constexpr uint8_t kEscScanCode = 1;
+
+void drawMessageText(const char* text) {
+  int len = static_cast<int>(std::strlen(text));
+  drawText(341 - kCharWidth * (len / 2), 23, kBlue, text);
+}
+
+void eraseMessageLine() {
+  hidePointer();
+  fillBox(80, 23, 600, 30, kBackground);
+  showPointer();
+}
+
+// Just left of the "no" field.
+void movePointerToMessage() { mouseService(kMouseOpMove, 220, 8); }
+
+}  // namespace
+
+int askYesNo(const char* text) {
+  hidePointer();
+  drawMessageText(text);
+  movePointerToMessage();
+  showPointer();
+  int answer = -1;
+  while (answer < 0) {
+    uint16_t buttons = 0;
+    bool charWaiting = false;
+    do {
+      if (processQuitRequested()) break;
+      buttons = mouseService(kMouseOpReadButtons, 0, 0);
+      charWaiting = consoleCharWaiting();
+    } while (buttons != kMouseLeft && !charWaiting);
+    if (processQuitRequested()) {
+      answer = 0;
+    } else if (charWaiting) {
+      int c = consoleReadChar();
+      if (c == 'y') answer = 1;
+      if (c == 'n') answer = 0;
+    } else {
+      int x = static_cast<int16_t>(mouseService(kMouseOpReadX, 0, 0));
+      int y = static_cast<int16_t>(mouseService(kMouseOpReadY, 0, 0));
+      if (pointInRect(x, y, 419, 4, 453, 19)) answer = 1;
+      if (pointInRect(x, y, 236, 4, 260, 19)) answer = 0;
+    }
+  }
+  eraseMessageLine();
+  return answer;
+}
+
+void showMessage(const char* text) {
+  hidePointer();
+  drawMessageText(text);
+  setClock(0);
+  movePointerToMessage();
+  showPointer();
+  for (;;) {
+    if (processQuitRequested()) break;
+    if (mouseService(kMouseOpReadButtons, 0, 0) == kMouseRight) break;
+    if (keyboardReadDataPort() == kEscScanCode) break;
+    // At or past, since a busy machine may skip over the exact count.
+    if (state.tickCounter.load() >= kMessageTicks) break;
+  }
+  while (!processQuitRequested() && keyboardReadDataPort() == kEscScanCode) {
+  }
+  eraseMessageLine();
+}

@@ -1,0 +1,6 @@
+// The one screen, built once at start-up.
+#pragma once
+
+// Video mode, palette, font capture, mouse set-up and the whole static
+// layout. Leaves the pointer hidden.
+void buildMainScreen();

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/program_state.h"
+#include "core/startup.h"
+#include "platform/sim/sim.h"
+#include "sequencer/event_store.h"
+#include "support/sim_program.h"
+
+using testing_support::runProgramUntilStopped;
+using testing_support::scriptExitGesture;
+
+namespace {
+
+std::string farewellBox() {
+  std::string box = "\n\xC9" + std::string(50, '\xCD') + "\xBB\n\xBA";
+  box += " Hope you had fun with SONTRIX - see you later... ";
+  box += "\xBA\n\xC8" + std::string(50, '\xCD') + "\xBC\n\n";
+  return box;
+}
+
+struct CommandLineCase {
+  std::vector<std::string> args;
+  int capacity;
+  const char* fileName;
+  int dataPort;
+};
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, SetsCapacityFileAndPort) {
+  const CommandLineCase& c = GetParam();
+  sim::reset();
+  sim::stopAt(20);
+  EXPECT_EQ(runProgramUntilStopped(c.args), -1);
+  EXPECT_EQ(state.capacity, c.capacity);
+  EXPECT_STREQ(state.fileName, c.fileName);
+  EXPECT_EQ(state.midiDataPort, c.dataPort);
+  EXPECT_EQ(state.midiStatusPort, c.dataPort + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLine,
+    ::testing::Values(CommandLineCase{{}, 20000, "stsontx.mid", 816},
+                      CommandLineCase{{"0"}, 20000, "stsontx.mid", 816},
+                      CommandLineCase{{"notanumber"}, 20000, "stsontx.mid", 816},
+                      CommandLineCase{{"  +5000xyz", "song"}, 5000, "song.mid", 816},
+                      CommandLineCase{{"100", "song.txt", "0"}, 100, "song.txt", 816},
+                      CommandLineCase{{"100", "my.song", "768"}, 100, "my.song", 768},
+                      CommandLineCase{{"1", "a"}, 30, "a.mid", 816},
+                      CommandLineCase{{"32767", "x", "1000", "extra"}, 32767, "x.mid", 1000}));
+
+TEST(CommandLine, ParsesDecimalLikeTheOriginal) {
+  EXPECT_EQ(parseDecimalArgument("  -12ab"), -12);
+  EXPECT_EQ(parseDecimalArgument("abc"), 0);
+  EXPECT_EQ(parseDecimalArgument("+"), 0);
+  EXPECT_EQ(parseDecimalArgument("99999999999999999999"), 1000000000L);
+}
+
+TEST(CommandLine, HelpRequestWritesOnlyTheSyntax) {
+  for (const char* arg : {"?", "/?", "-?", "a?"}) {
+    sim::reset();
+    EXPECT_EQ(runProgramUntilStopped({arg}), 0) << arg;
+    EXPECT_EQ(sim::stdoutText(), "\n\nSYNTAX: SONTRIX [buffer in notes (on/off)] [filename] [midiport]\n\n");
+    EXPECT_TRUE(sim::midiLog().empty());
+    EXPECT_EQ(sim::timerDivisor(), 65536u);
+  }
+  EXPECT_FALSE(isHelpRequest("ab?"));
+}
+
+TEST(CommandLine, CapacityThatCannotBeHadEndsWithTheMemoryError) {
+  for (const char* arg : {"-5", "32768", "70000"}) {
+    sim::reset();
+    EXPECT_EQ(runProgramUntilStopped({arg}), 1) << arg;
+    EXPECT_EQ(sim::stdoutText(), "\n\nERROR: Not enough free memory\n\n");
+    EXPECT_EQ(sim::timerDivisor(), 65536u) << "the timer is not touched";
+    EXPECT_FALSE(sim::midiLog().empty()) << "the MIDI interface was initialised first";
+  }
+}
+
+TEST(CommandLine, FileNameTooLongIsRefusedBeforeAnythingHappens) {
+  sim::reset();
+  std::string longName(96, 'n');  // 96 + ".mid" = 100 characters: one too many
+  EXPECT_EQ(runProgramUntilStopped({"100", longName}), 2);
+  EXPECT_NE(sim::stderrText().find("file name too long"), std::string::npos);
+  EXPECT_TRUE(sim::midiLog().empty());
+  sim::reset();
+  sim::stopAt(20);
+  std::string fits(95, 'n');
+  EXPECT_EQ(runProgramUntilStopped({"100", fits}), -1);
+  EXPECT_EQ(std::strlen(state.fileName), 99u);
+}
+
+TEST(Startup, LeavesAnEmptySongAndTheDefaults) {
+  sim::reset();
+  sim::stopAt(50);
+  runProgramUntilStopped();
+  EXPECT_EQ(state.dataCount, 1);
+  EXPECT_EQ(state.undoCount, 0);
+  EXPECT_EQ(store.notes[0], 0);
+  EXPECT_EQ(store.channels[0], 1) << "the end marker carries channel 1";
+  EXPECT_EQ(state.bpmTenths, 1197);
+  EXPECT_EQ(state.octavePosition, -1);
+  EXPECT_EQ(state.channel.patch[9], 129);
+  EXPECT_EQ(state.channel.patch[15], 113);
+  EXPECT_EQ(state.stepTicks, 18);
+  EXPECT_EQ(sim::timerDivisor(), 8192u);
+}
+
+TEST(Shutdown, ExitGestureWritesTheFarewellAndGivesTheTimerBack) {
+  sim::reset();
+  scriptExitGesture(100);
+  sim::stopAt(5000);
+  EXPECT_EQ(runProgramUntilStopped(), 0);
+  EXPECT_EQ(sim::stdoutText(), farewellBox());
+  EXPECT_EQ(sim::timerDivisor(), 0xFFFFu);
+  EXPECT_EQ(state.metronomeOn, 0);
+  // The last 320 bytes are the resync that leaves no note sounding.
+  const auto& log = sim::midiLog();
+  ASSERT_GE(log.size(), 320u);
+  EXPECT_EQ(log[log.size() - 320].byte, 0xB0);
+  EXPECT_EQ(log[log.size() - 319].byte, 0x7B);
+}
+
+TEST(Shutdown, QuitFromOutsideRunsTheShutdown) {
+  sim::reset();
+  sim::requestQuit(40);
+  sim::stopAt(5000);
+  EXPECT_EQ(runProgramUntilStopped(), 0);
+  EXPECT_EQ(sim::stdoutText(), farewellBox());
+  EXPECT_EQ(sim::timerDivisor(), 0xFFFFu);
+}
+
+TEST(Shutdown, ExitNearMissesDoNothing) {
+  sim::reset();
+  // Left click on "-exit-" released without the right button, then a right
+  // click alone.
+  sim::click(100, 20, 8, 1, 3);
+  sim::click(110, 20, 8, 2, 3);
+  sim::stopAt(400);
+  EXPECT_EQ(runProgramUntilStopped(), -1);
+  EXPECT_EQ(sim::stdoutText(), "");
+}
+
+}  // namespace
