@@ -11,3 +11,18 @@ int changeSpeed(int dataUse, int percent, int areaFrom, int areaTo);
 int shiftArea(int shiftUse, int timeIndex, int dataIndex, int areaFrom, int areaTo,
               const int16_t* channelMask);
 int stepRecord(int dataIndex, int stepTicks);
+
+// The work of each edit without its question and status lamp: takes the
+// backup, then rebuilds the working copy from it.
+void deleteSelectedEvents(int dataUse, int areaFrom, int areaTo, const int16_t* channelMask);
+void transposeSelectedEvents(int dataUse, int amount, int areaFrom, int areaTo,
+                             const int16_t* channelMask);
+void rescaleEventTimes(int dataUse, int percent, int areaFrom, int areaTo);
+void shiftSelectedEvents(int shiftUse, int timeIndex, int dataIndex, int areaFrom, int areaTo,
+                         const int16_t* channelMask);
+
+// An event of this channel byte is touched by the edits; a byte outside
+// 1..16 never is.
+inline bool channelSelected(const int16_t* channelMask, uint8_t channel) {
+  return channel >= 1 && channel <= 16 && channelMask[channel - 1] != 0;
+}

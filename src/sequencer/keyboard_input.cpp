@@ -2,10 +2,110 @@
 
 #include <cstring>
 
+#include "core/program_state.h"
 #include "platform/platform.h"
+#include "realtime/midi_out.h"
+#include "sequencer/event_store.h"
+#include "sequencer/transport.h"
+#include "ui/keyboard_display.h"
 
 KeyboardInput keyboard;
 
+namespace {
+constexpr int16_t N = kNoNote;
+}  // namespace
+
+// Offset 0 is the C of the W key; the digit row and the middle letter row
+// hold the black keys of the two manuals.
+const int16_t scanNoteTable[kLastNoteScanCode - kFirstNoteScanCode + 1] = {
+    -2, N,  1,  3,  N,  6,  8,  10, N,  13, 15, N,  18,  //  2..14: 1 2 3 4 5 6 7 8 9 0 - = Backspace
+    -3, -1, 0,  2,  4,  5,  7,  9,  11, 12, 14, 16, 17,  // 15..27: Tab Q W E R T Y U I O P [ ]
+    19, N,  10, N,  13, 15, N,  18, 20, 22, N,  25, 27,  // 28..40: Enter Ctrl A S D F G H J K L ; '
+    -4, N,  28, 11, 12, 14, 16, 17, 19, 21, 23, 24, 26,  // 41..53: ` Shift \ Z X C V B N M , . /
+};
+static_assert(sizeof scanNoteTable / sizeof scanNoteTable[0] == kLastNoteScanCode - kFirstNoteScanCode + 1,
+              "one entry per note scan code");
+
+namespace {
+
+// Writes one event at the write index and advances it; the store's last
+// index is never written, so the end marker always finds its place.
+void writeKeyEvent(int note, uint32_t time) {
+  int i = transport.writeIndex;
+  if (i < 0 || i >= state.capacity - 1) return;
+  store.times[i] = time;
+  store.notes[i] = static_cast<uint8_t>(note);
+  store.channels[i] = static_cast<uint8_t>(state.currentChannel);
+  transport.writeIndex = i + 1;
+}
+
+uint32_t stampAtWriteIndex() {
+  int i = transport.writeIndex;
+  return i >= 0 && i < state.capacity ? store.times[i] : state.tickCounter.load();
+}
+
+}  // namespace
+
 uint8_t readScanCode() { return keyboardReadDataPort(); }
+
+int noteForScanCode(int scanCode) {
+  if (scanCode < kFirstNoteScanCode || scanCode > kLastNoteScanCode) return kNoNote;
+  int offset = scanNoteTable[scanCode - kFirstNoteScanCode];
+  if (offset == kNoNote) return kNoNote;
+  return offset + 12 * state.octavePosition + 60 + state.keyTransposition;
+}
+
+int keyNoteOn(int scanCode, int channel) {
+  int note = noteForScanCode(scanCode);
+  if (note != kNoNote) sendNote(channel, note, 127);
+  return note;
+}
+
+int keyNoteOff(int scanCode, int channel) {
+  int note = noteForScanCode(scanCode);
+  if (note != kNoNote) sendNote(channel, note, 0);
+  return note;
+}
+
+void pressKey(int scanCode) {
+  if (scanCode <= 0 || scanCode >= kReleaseOffset) return;
+  HeldKey* free = nullptr;
+  for (HeldKey& entry : keyboard.heldKeys)
+    if (entry.scanCode == 0) {
+      free = &entry;
+      break;
+    }
+  if (!free) return;
+  int note = keyNoteOn(scanCode, state.currentChannel);
+  if (note == kNoNote) return;
+  writeKeyEvent(note, stampAtWriteIndex());
+  keyboard.lastKey = static_cast<int16_t>(scanCode);
+  free->scanCode = static_cast<int16_t>(scanCode);
+  free->note = static_cast<int16_t>(note);
+  showKeyHighlight(note, 1);
+}
+
+void releaseKey(int scanCode) {
+  if (scanCode <= kReleaseOffset || scanCode > 255) return;
+  // A key pressed twice holds two entries; every release event it writes
+  // carries the time of this one key event.
+  uint32_t time = stampAtWriteIndex();
+  for (HeldKey& entry : keyboard.heldKeys) {
+    if (entry.scanCode == 0 || entry.scanCode + kReleaseOffset != scanCode) continue;
+    int note = entry.note;
+    sendNote(state.currentChannel, note, 0);
+    entry.scanCode = 0;
+    if (scanCode - kReleaseOffset == keyboard.lastKey) keyboard.lastKey = 0;
+    writeKeyEvent(note | kReleaseBit, time);
+    showKeyHighlight(note, 0);
+  }
+}
+
+bool releasesHeldKey(int scanCode) {
+  if (scanCode <= kReleaseOffset || scanCode > 255) return false;
+  for (const HeldKey& entry : keyboard.heldKeys)
+    if (entry.scanCode != 0 && entry.scanCode + kReleaseOffset == scanCode) return true;
+  return false;
+}
 
 void clearHeldKeys() { std::memset(keyboard.heldKeys, 0, sizeof keyboard.heldKeys); }

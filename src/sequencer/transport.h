@@ -10,6 +10,7 @@ enum class Next {
   Play,        // start play from dataIndex, then the play loop
   PlayRecord,  // start play+record, then the play+record loop
   Exit,        // run the shutdown sequence
+  Stay,        // (inside a loop only) the running loop goes on
 };
 
 // Status lamp codes (showStatus).
@@ -44,6 +45,12 @@ void startPlay();
 Next playLoop();
 void startPlayRecord();
 Next playRecordLoop();
+
+// The ready loop's handling of one new key event (also the transport
+// buttons, which arrive as the scan codes of their keys).
+Next readyKeyEvent(int code);
+// The undo command: asks, restores the backup; returns 1 when it ran.
+int undoCommand();
 
 // The write index is past capacity - 10: the key event becomes a stop.
 bool storeNearlyFull();

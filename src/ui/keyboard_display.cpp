@@ -16,16 +16,16 @@ bool isWhiteKey(int note) {
 
 // 1 where a black key lies between white key i and white key i + 1. White
 // key 0 is the G of note 19; the octave pattern runs from the C of entry 3.
-constexpr uint8_t kBlackKeyAfter[kWhiteKeyCount - 1] = {
-    1, 1, 0,                    // G A B
-    1, 1, 0, 1, 1, 1, 0,        // C D E F G A B
+constexpr uint8_t kBlackKeyAfter[] = {
+    1, 1, 0,                // G A B
+    1, 1, 0, 1, 1, 1, 0,    // C D E F G A B
     1, 1, 0, 1, 1, 1, 0,
     1, 1, 0, 1, 1, 1, 0,
     1, 1, 0, 1, 1, 1, 0,
     1, 1, 0, 1, 1, 1, 0,
     1, 1, 0, 1, 1, 1, 0,
-    1};                         // C D
-static_assert(sizeof kBlackKeyAfter == 47, "one entry per gap between white keys");
+    1, 1};                  // C D
+static_assert(sizeof kBlackKeyAfter == kWhiteKeyCount - 1, "one entry per gap between white keys");
 
 }  // namespace
 

@@ -21,18 +21,14 @@ struct PlacedText {
 
 // A button: bright layer at (x - 1, y - 1) in colour + 8, then the dark
 // layer at (x,y) in colour with its frame.
-struct ButtonSpec {
+struct ButtonText {
   int x, y;          // dark layer
   int colour;        // dark colour
   const char* text;
 };
 
-void drawTwoLayer(const TwoLayerText& t) {
-  drawText(t.x, t.y, t.colour + 8, t.text);
-  drawText(t.x + 1, t.y + 1, t.colour, t.text);
-}
 
-void drawTwoLayerButton(const ButtonSpec& b) {
+void drawTwoLayerButton(const ButtonText& b) {
   drawText(b.x - 1, b.y - 1, b.colour + 8, b.text);
   drawButton(b.x, b.y, b.colour, b.text);
 }
@@ -127,7 +123,7 @@ void drawMetronomePanel() {
 }
 
 void drawMusicDataPanel() {
-  static const ButtonSpec kLeftColumn[] = {
+  static const ButtonText kLeftColumn[] = {
       {14, 138, kBlue, "  play  "}, {14, 160, kRed, " record "},
       {14, 182, kMagenta, " pl+rec "}, {14, 204, kGreen, "  stop  "},
   };
@@ -145,7 +141,7 @@ void drawMusicDataPanel() {
   };
   drawPanelFrame(0, 105, 420, 284);
   drawLabel(116, 114, kYellow, " music data handling ");
-  for (const ButtonSpec& b : kLeftColumn) drawTwoLayerButton(b);
+  for (const ButtonText& b : kLeftColumn) drawTwoLayerButton(b);
   // " pause ": the frame is drawn in green from blanks, the label in blue.
   drawText(17, 225, kLightBlue, " pause ");
   drawButton(14, 226, kGreen, "        ");

@@ -1,0 +1,151 @@
+#include <cstdio>
+
+#include "core/program_state.h"
+#include "editing/edits.h"
+#include "platform/platform.h"
+#include "sequencer/event_store.h"
+#include "sequencer/keyboard_input.h"
+#include "sequencer/transport.h"
+#include "settings/metronome.h"
+#include "ui/font.h"
+#include "ui/graphics.h"
+#include "ui/keyboard_display.h"
+#include "ui/message_line.h"
+
+namespace {
+
+constexpr uint8_t kScanEsc = 1;
+constexpr uint8_t kScanAlt = 56;
+constexpr uint8_t kScanSpace = 57;
+constexpr int kStepsPerBar = 16;
+
+void showRecordingMark(bool storing) {
+  hidePointer();
+  drawText(200, 260, storing ? kYellow : kLightGrey, "rec");
+  showPointer();
+}
+
+void showBarCounter(int bar, int step) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d:%02d", bar, step);
+  hidePointer();
+  fillBox(255, 260, 308, 267, kBackground);
+  drawTextEndingAt(309, 260, kRed, text);
+  showPointer();
+}
+
+// The next scan code that differs from the one handled last. Comparing with
+// the handled code, not with a fresh first read, keeps a byte that arrived
+// while the previous one was being handled. Returns Esc when the user asks
+// the program to end, since the loop has no other way out.
+uint8_t nextKeyEvent(uint8_t handled) {
+  for (;;) {
+    if (processQuitRequested()) return kScanEsc;
+    uint8_t code = readScanCode();
+    if (code != handled) return code;
+  }
+}
+
+bool playsNote(uint8_t code) {
+  const int makeCode = code < 128 ? code : code - 128;
+  return noteForScanCode(makeCode) != kNoNote;
+}
+
+}  // namespace
+
+int stepRecord(int dataIndex, int stepTicks) {
+  if (state.dataCount < 1) return 0;
+  if (!askYesNo("really step-record beginning at data index?")) return 0;
+  showStatus(kStatusRecord);
+  const int32_t n = state.dataCount;
+  store.times[n - 1] = kEndTime;
+  state.metronomeOn = 0;
+  showMetronomeState(0);
+  showRecordingMark(true);
+  takeBackup();
+
+  int32_t r = 0, w = 0;
+  bool storing = true;
+  int bar = 1, step = 0;
+  if (dataIndex < 0 || dataIndex > n - 2) dataIndex = 0;
+  uint32_t stepTime = n == 1 ? 0 : store.backupTimes[dataIndex];
+  const int channel = state.currentChannel;
+  uint8_t handled = readScanCode();
+
+  for (;;) {
+    // Old events up to the step time; the end marker's index stops this even
+    // when a loaded song holds times at or beyond the end marker's.
+    while (r < n - 1 && store.backupTimes[r] <= stepTime) {
+      store.times[w] = store.backupTimes[r];
+      store.notes[w] = store.backupNotes[r];
+      store.channels[w] = store.backupChannels[r];
+      ++r;
+      ++w;
+    }
+    if (consoleCharWaiting()) consoleDiscardChar();
+    const uint8_t code = nextKeyEvent(handled);
+    handled = code;
+
+    // The song as it would end now is what is written so far plus the rest
+    // of the old song with its end marker; a stored event that would not fit
+    // ends the step recording as Esc does.
+    if (storing && playsNote(code) && w + 1 + (n - r) > state.capacity) break;
+
+    if (code < 128) {
+      const int note = keyNoteOn(code, channel);
+      if (note != kNoNote) {
+        if (storing) {
+          store.times[w] = stepTime;
+          store.notes[w] = static_cast<uint8_t>(note);
+          store.channels[w] = static_cast<uint8_t>(channel);
+          ++w;
+        }
+        showKeyHighlight(note, 1);
+      }
+    } else {
+      const int note = keyNoteOff(code - 128, channel);
+      if (note != kNoNote) {
+        if (storing) {
+          store.times[w] = stepTime;
+          store.notes[w] = static_cast<uint8_t>(note + kReleaseBit);
+          store.channels[w] = static_cast<uint8_t>(channel);
+          ++w;
+        }
+        showKeyHighlight(note, 0);
+      }
+    }
+    if (code == kScanEsc) break;
+    if (code == kScanAlt) {
+      storing = !storing;
+      showRecordingMark(storing);
+    }
+    if (code == kScanSpace) {
+      // Held at the latest tick rather than wrapping to the song's start.
+      stepTime = stepTime > 0xFFFFFFFFu - static_cast<uint32_t>(stepTicks)
+                     ? 0xFFFFFFFFu
+                     : stepTime + static_cast<uint32_t>(stepTicks);
+      if (++step == kStepsPerBar) {
+        step = 0;
+        ++bar;
+      }
+      showBarCounter(bar, step);
+    }
+  }
+
+  while (r < n) {
+    store.times[w] = store.backupTimes[r];
+    store.notes[w] = store.backupNotes[r];
+    store.channels[w] = store.backupChannels[r];
+    ++r;
+    ++w;
+  }
+  state.dataCount = static_cast<int16_t>(w);
+
+  hidePointer();
+  fillBox(255, 260, 308, 267, kBackground);
+  drawText(200, 260, kLightGrey, "rec");
+  drawText(273, 260, kRed, "1:00");
+  showPointer();
+  showStatus(kStatusReady);
+  return 1;
+}

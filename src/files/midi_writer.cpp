@@ -1,0 +1,184 @@
+// The Standard MIDI File writer: format 1, a conductor track and one track per
+// channel, sixteen in all, whether a channel holds events or not.
+//
+// The whole file is built in a fixed image in memory first, so every track's
+// length is simply the bytes it took. The image then goes to a new file beside
+// the target, which replaces the target by a rename only once every write, the
+// flush and the close have succeeded: a failed save never costs the file that
+// was there before.
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/program_state.h"
+#include "files/midi_file.h"
+#include "files/patch_names.h"
+#include "sequencer/event_store.h"
+
+namespace {
+
+constexpr uint16_t kDivision = 146;  // ticks per quarter note; one quarter note a second
+constexpr uint32_t kTempo = 1000000;  // microseconds per quarter note
+constexpr char kConductorText[] = "Recorded with SONTRIX, a keyboard sequencer";
+constexpr int kConductorTextLength = sizeof kConductorText - 1;
+static_assert(kConductorTextLength == 43, "the conductor track is 74 bytes");
+constexpr uint8_t kPressVelocity = 110;
+// The largest delta a four-byte quantity holds; a store never spans this
+// much (about 512 hours), but the file must stay readable if it did.
+constexpr uint32_t kLargestDelta = 0x0FFFFFFF;
+
+constexpr int kTrackNameSize = 64;  // the longest name is 46 characters
+constexpr size_t kHeaderBytes = 14;
+constexpr size_t kConductorBytes = 8 + 23 + kConductorTextLength;
+constexpr size_t kChannelTrackBytes = 8 + 23 + kTrackNameSize;
+constexpr size_t kMostEventBytes = 4 + 1 + 2;  // delta, status, note and velocity
+constexpr size_t kLargestFile =
+    kHeaderBytes + kConductorBytes + kChannelCount * kChannelTrackBytes + kMaxCapacity * kMostEventBytes;
+
+struct FileImage {
+  uint8_t bytes[kLargestFile];
+  size_t size;
+};
+
+FileImage image;
+
+void put(uint8_t b) { image.bytes[image.size++] = b; }
+
+void putBytes(const void* data, size_t count) {
+  std::memcpy(image.bytes + image.size, data, count);
+  image.size += count;
+}
+
+void put32(uint32_t v) {
+  put(static_cast<uint8_t>(v >> 24));
+  put(static_cast<uint8_t>(v >> 16));
+  put(static_cast<uint8_t>(v >> 8));
+  put(static_cast<uint8_t>(v));
+}
+
+void putVariableLength(uint32_t v) {
+  if (v > kLargestDelta) v = kLargestDelta;
+  if (v >= 1u << 21) put(static_cast<uint8_t>(0x80 | (v >> 21)));
+  if (v >= 1u << 14) put(static_cast<uint8_t>(0x80 | ((v >> 14) & 0x7F)));
+  if (v >= 1u << 7) put(static_cast<uint8_t>(0x80 | ((v >> 7) & 0x7F)));
+  put(static_cast<uint8_t>(v & 0x7F));
+}
+
+void putHeader() {
+  putBytes("MThd", 4);
+  put32(6);
+  const uint8_t rest[] = {0x00, 0x01, 0x00, 0x11, kDivision >> 8, kDivision & 0xFF};
+  putBytes(rest, sizeof rest);
+}
+
+void putConductorTrack() {
+  putBytes("MTrk", 4);
+  put32(kConductorTextLength + 23);
+  const uint8_t text[] = {0x00, 0xFF, 0x02, kConductorTextLength};
+  putBytes(text, sizeof text);
+  putBytes(kConductorText, kConductorTextLength);
+  const uint8_t rest[] = {
+      0x00, 0xFF, 0x51, 0x03, kTempo >> 16, (kTempo >> 8) & 0xFF, kTempo & 0xFF,  // tempo
+      0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,                              // 4/4
+      0x00, 0xFF, 0x2F, 0x00,                                                      // end of track
+  };
+  putBytes(rest, sizeof rest);
+}
+
+// The patch a channel's track is written with, held within the channel's
+// range so that the program byte and the name always agree with it.
+int writtenPatch(int channelIndex) {
+  int patch = state.channel.patch[channelIndex];
+  int lowest = channelIndex == kDrumChannel - 1 ? 129 : 1;
+  int highest = lowest + (channelIndex == kDrumChannel - 1 ? 63 : 127);
+  return patch < lowest ? lowest : patch > highest ? highest : patch;
+}
+
+void putChannelTrack(int k) {
+  int patch = writtenPatch(k);
+  char name[kTrackNameSize];
+  int nameLength = std::snprintf(name, sizeof name, "SONTRIX Channel %d: %d: %s", k + 1, patch, patchName(patch));
+
+  putBytes("MTrk", 4);
+  size_t lengthAt = image.size;
+  put32(0);  // filled in below
+  size_t bodyStart = image.size;
+
+  const uint8_t nameEvent[] = {0x00, 0xFF, 0x03, static_cast<uint8_t>(nameLength)};
+  putBytes(nameEvent, sizeof nameEvent);
+  putBytes(name, static_cast<size_t>(nameLength));
+  const uint8_t controlStatus = static_cast<uint8_t>(0xB0 + k);
+  const uint8_t settings[] = {
+      static_cast<uint8_t>(0xC0 + k), static_cast<uint8_t>(patch - (patch > 128 ? 129 : 1)),
+      0x00, controlStatus, 0x07, static_cast<uint8_t>(state.channel.volume[k] & 0x7F),
+      0x00, controlStatus, 0x01, static_cast<uint8_t>(state.channel.modulation[k] & 0x7F),
+      0x00, controlStatus, 0x40, static_cast<uint8_t>(state.channel.sustain[k] & 0x7F),
+  };
+  put(0x00);
+  putBytes(settings, sizeof settings);
+
+  const uint8_t channel = static_cast<uint8_t>(k + 1);
+  const uint8_t noteOn = static_cast<uint8_t>(0x90 + k);
+  uint32_t prev = 0;
+  int32_t eventCount = state.dataCount - 1;  // the end marker is not written
+  if (eventCount > kMaxCapacity) eventCount = kMaxCapacity;
+  for (int32_t i = 0; i < eventCount; ++i) {
+    if (store.channels[i] != channel) continue;
+    uint32_t time = store.times[i];
+    // An event earlier than its predecessor is written at the same time, never
+    // with a wrapped delta, and the later events keep their own times.
+    putVariableLength(time > prev ? time - prev : 0);
+    // The status goes again after an event at time 0, as it always has in
+    // these files; every other event relies on running status.
+    if (prev == 0) put(noteOn);
+    if (time > prev) prev = time;
+    uint8_t noteByte = store.notes[i];
+    put(noteByte & 0x7F);
+    put(noteByte & kReleaseBit ? 0 : kPressVelocity);
+  }
+  const uint8_t endOfTrack[] = {0x00, 0xFF, 0x2F, 0x00};
+  putBytes(endOfTrack, sizeof endOfTrack);
+
+  uint32_t bodyLength = static_cast<uint32_t>(image.size - bodyStart);
+  image.bytes[lengthAt + 0] = static_cast<uint8_t>(bodyLength >> 24);
+  image.bytes[lengthAt + 1] = static_cast<uint8_t>(bodyLength >> 16);
+  image.bytes[lengthAt + 2] = static_cast<uint8_t>(bodyLength >> 8);
+  image.bytes[lengthAt + 3] = static_cast<uint8_t>(bodyLength);
+}
+
+void buildImage() {
+  image.size = 0;
+  putHeader();
+  putConductorTrack();
+  for (int k = 0; k < kChannelCount; ++k) putChannelTrack(k);
+}
+
+// Writes the image to a new file; true when every byte reached it and it was
+// closed without error.
+bool writeImage(const char* path) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(image.bytes, 1, image.size, f) == image.size;
+  ok = std::fflush(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
+}  // namespace
+
+int writeMidiFile(const char* name) {
+  buildImage();
+
+  char temporary[kFileNameSize + 8];
+  int length = std::snprintf(temporary, sizeof temporary, "%s.tmp", name);
+  if (length < 0 || length >= static_cast<int>(sizeof temporary)) return 0;
+  if (!writeImage(temporary)) {
+    std::remove(temporary);
+    return 0;
+  }
+  if (std::rename(temporary, name) != 0) {
+    std::remove(temporary);
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,73 @@
+// The host machine's parts as its files see each other; the logic sees only
+// platform/platform.h.
+//
+// Threads: the main thread runs the logic, the window and its events; the
+// timer thread runs the installed interrupt handler; the audio thread renders
+// the synthesizer. The MIDI outputs are reached from the first two under one
+// lock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/options.h"
+
+// --- Clock and process (host_process.cpp) ----------------------------------
+// Marks the start of the program: the capture's times count from here.
+void hostStartClock();
+uint64_t hostMonotonicNanoseconds();
+uint64_t hostMicrosecondsSinceStart();
+// Locale for the stdout conversion, signal handlers, the wake descriptor.
+void hostInitProcess();
+// A descriptor that becomes readable when the main thread should look again
+// (a tick, a quit request); hostWake may be called from a signal handler.
+int hostWakeDescriptor();
+void hostWake();
+void hostDrainWake();
+void hostRequestQuit();
+void hostWriteError(const std::string& text);  // "sontrix: " + text + line break, to stderr
+
+// --- Timer (host_timer.cpp) ----------------------------------------------------
+// Starts the timer thread at the BIOS rate with the BIOS handler installed.
+void hostStartTimer();
+void hostStopTimer();
+// Handler calls completed so far; the main thread's polls compare it.
+uint64_t hostTickSerial();
+// The deadline of the tick whose handler runs now (monotonic ns), for
+// measuring how late the handler ran.
+uint64_t hostTickDueNanoseconds();
+// "SCHED_FIFO 80" or "SCHED_OTHER, timer slack 1 ns".
+std::string hostTimerPolicy();
+// Called by the timer thread after each tick (host_video.cpp).
+void hostVideoTickHappened();
+
+// --- Display and input (host_video.cpp) -------------------------------------
+// SDL video started; false (with the reason) when there is no display and no
+// headless driver was asked for.
+bool hostOpenDisplay(int scale, std::string& error);
+void hostCloseDisplay();
+
+// --- MIDI outputs (host_midi.cpp, host_synth.cpp) ----------------------------
+bool hostOpenOutputs(const std::vector<OutputSpec>& outputs, const std::string& soundfont, std::string& error);
+void hostCloseOutputs();
+// The --list-outputs text.
+std::string hostOutputList(const std::string& soundfont);
+
+// The embedded synthesizer, to the audio device or into a WAV file.
+struct HostSynth;
+// Finds the soundfont: the given one, else the installed General MIDI ones.
+std::string hostFindSoundfont(const std::string& given);
+HostSynth* hostSynthOpenAudio(const std::string& soundfont, std::string& error, bool& soundOff);
+HostSynth* hostSynthOpenWav(const std::string& soundfont, const std::string& path, std::string& error);
+void hostSynthSend(HostSynth* synth, const uint8_t* message, int count);
+void hostSynthClose(HostSynth* synth);
+
+// System MIDI ports through RtMidi.
+struct HostPort;
+std::vector<std::string> hostPortNames();  // "ALSA: name" / "JACK: name"
+HostPort* hostPortOpen(const std::string& nameOrNumber, std::string& error);
+HostPort* hostPortOpenVirtual(std::string& error);
+// False when the port failed.
+bool hostPortSend(HostPort* port, const uint8_t* message, int count, std::string& error);
+void hostPortClose(HostPort* port);

@@ -1,0 +1,530 @@
+// The window and its input: presents the software VGA, turns SDL events into
+// scan codes, button changes and typed characters, and makes the logic's
+// polls wait for the next tick or input instead of spinning.
+//
+// [SECTION] State
+// [SECTION] Presenting
+// [SECTION] Events
+// [SECTION] Waiting
+// [SECTION] Display and window
+// [SECTION] Mouse driver
+// [SECTION] Keyboard controller and console
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <time.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "platform/common/vga.h"
+#include "platform/host/host.h"
+#include "platform/host/input_queues.h"
+#include "platform/host/scan_codes.h"
+#include "platform/platform.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// [SECTION] State
+// ---------------------------------------------------------------------------
+
+enum class WaitMode {
+  WakeOnly,  // no window input can arrive (headless, or before the window): tick and quit only
+  XFd,       // poll the X connection and the wake descriptor together
+  SdlWait,   // other drivers: SDL_WaitEventTimeout, woken by a user event per tick
+};
+
+constexpr uint64_t kMaxWaitNs = 100000000;  // a poll never sleeps longer than this
+constexpr int kMaxScaleRow = kScreenWidth * 16;
+
+struct Seen {
+  uint64_t tick;   // hostTickSerial at the previous call
+  uint64_t input;  // inputSerial at the previous call
+};
+
+struct Video {
+  bool open;                      // SDL video is up
+  bool headless;                  // offscreen/dummy driver asked for
+  bool x11;                       // the driver is x11
+  int forcedScale;                // --scale, 0 = fit
+  SDL_Window* window;
+  bool shown;                     // the window is on the desktop (mode 18)
+  WaitMode waitMode;
+  int xfd;                        // the X connection, when x11
+  uint32_t wakeEvent;             // SDL user event type for the SdlWait mode
+  std::atomic<bool> sdlWaiting;   // the main thread sleeps in SDL_WaitEventTimeout
+
+  // Presenting.
+  int scale, offsetX, offsetY;    // layout of the 640 x 480 screen in the window
+  int surfaceW, surfaceH;
+  bool fullRedraw;                // everything must be drawn again (new surface, exposure)
+  uint32_t presentedChanges;      // vga.changes at the last present
+  uint64_t lastPresentNs;
+  uint64_t refreshNs;             // one display refresh
+  uint8_t shown8[kScreenHeight][kScreenWidth];  // the indexed screen as last presented
+  uint32_t shownPalette[kPaletteSize];
+  uint32_t scaledRow[kMaxScaleRow];
+
+  // Input.
+  ScanPort port;
+  ButtonQueue buttons;
+  CharQueue chars;
+  bool keyDown[SDL_NUM_SCANCODES];  // keys whose make was delivered and whose break was not
+  uint16_t liveButtons;
+  uint64_t inputSerial;             // counts input that may change what a poll returns
+  Seen keyboardSeen, mouseSeen;
+};
+
+Video video;
+
+uint64_t nowNs() { return hostMonotonicNanoseconds(); }
+
+// ---------------------------------------------------------------------------
+// [SECTION] Presenting
+// ---------------------------------------------------------------------------
+
+void computeLayout(int w, int h) {
+  int s = w / kScreenWidth < h / kScreenHeight ? w / kScreenWidth : h / kScreenHeight;
+  if (s < 1) s = 1;
+  if (s > 16) s = 16;
+  video.scale = s;
+  video.offsetX = (w - kScreenWidth * s) / 2;
+  video.offsetY = (h - kScreenHeight * s) / 2;
+  video.surfaceW = w;
+  video.surfaceH = h;
+}
+
+bool changesPending() { return video.fullRedraw || vga.changes != video.presentedChanges; }
+
+template <int Bpp>
+void storePixel(uint8_t* p, uint32_t v) {
+  if (Bpp == 4) {
+    std::memcpy(p, &v, 4);
+  } else if (Bpp == 2) {
+    uint16_t s = static_cast<uint16_t>(v);
+    std::memcpy(p, &s, 2);
+  } else {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+  }
+}
+
+template <int Bpp>
+void drawRows(SDL_Surface* s, const uint32_t mapped[kPaletteSize], int y0, int y1, int x0, int x1) {
+  int scale = video.scale;
+  uint8_t* base = static_cast<uint8_t*>(s->pixels);
+  int width = (x1 - x0 + 1) * scale;
+  for (int y = y0; y <= y1; ++y) {
+    uint8_t* row = reinterpret_cast<uint8_t*>(video.scaledRow);
+    for (int x = x0; x <= x1; ++x) {
+      uint32_t v = mapped[vga.pixels[y][x] & 15];
+      for (int i = 0; i < scale; ++i, row += Bpp) storePixel<Bpp>(row, v);
+    }
+    for (int r = 0; r < scale; ++r) {
+      uint8_t* dst = base + (video.offsetY + y * scale + r) * s->pitch + (video.offsetX + x0 * scale) * Bpp;
+      std::memcpy(dst, video.scaledRow, static_cast<size_t>(width) * Bpp);
+    }
+  }
+}
+
+void present() {
+  SDL_Surface* s = SDL_GetWindowSurface(video.window);
+  if (!s) return;
+  if (s->w != video.surfaceW || s->h != video.surfaceH) {
+    computeLayout(s->w, s->h);
+    video.fullRedraw = true;
+  }
+  int bpp = s->format->BytesPerPixel;
+  if (bpp < 2 || bpp > 4 || kScreenWidth * video.scale > kMaxScaleRow) return;
+  if (std::memcmp(video.shownPalette, vga.palette, sizeof vga.palette) != 0) video.fullRedraw = true;
+
+  // The rectangle of pixels that differ from what the window shows.
+  int y0 = kScreenHeight, y1 = -1, x0 = kScreenWidth, x1 = -1;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    if (!video.fullRedraw && std::memcmp(vga.pixels[y], video.shown8[y], kScreenWidth) == 0) continue;
+    int a = 0, b = kScreenWidth - 1;
+    if (!video.fullRedraw) {
+      while (vga.pixels[y][a] == video.shown8[y][a]) ++a;
+      while (vga.pixels[y][b] == video.shown8[y][b]) --b;
+    }
+    if (y < y0) y0 = y;
+    y1 = y;
+    if (a < x0) x0 = a;
+    if (b > x1) x1 = b;
+    std::memcpy(video.shown8[y], vga.pixels[y], kScreenWidth);
+  }
+  std::memcpy(video.shownPalette, vga.palette, sizeof vga.palette);
+  video.presentedChanges = vga.changes;
+  video.lastPresentNs = nowNs();
+  bool full = video.fullRedraw;
+  video.fullRedraw = false;
+  if (y1 < 0) return;
+
+  uint32_t mapped[kPaletteSize];
+  for (int i = 0; i < kPaletteSize; ++i) {
+    uint32_t rgb = vgaRgb(i);
+    mapped[i] = SDL_MapRGB(s->format, (rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255);
+  }
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  if (full) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+  if (bpp == 4) drawRows<4>(s, mapped, y0, y1, x0, x1);
+  else if (bpp == 3) drawRows<3>(s, mapped, y0, y1, x0, x1);
+  else drawRows<2>(s, mapped, y0, y1, x0, x1);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+
+  if (full) {
+    SDL_UpdateWindowSurface(video.window);
+  } else {
+    SDL_Rect r = {video.offsetX + x0 * video.scale, video.offsetY + y0 * video.scale,
+                  (x1 - x0 + 1) * video.scale, (y1 - y0 + 1) * video.scale};
+    SDL_UpdateWindowSurfaceRects(video.window, &r, 1);
+  }
+}
+
+uint64_t presentDueNs() { return video.lastPresentNs + video.refreshNs; }
+
+// ---------------------------------------------------------------------------
+// [SECTION] Display and window
+// ---------------------------------------------------------------------------
+
+int fittingScale() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  // Room for the title bar and the frame the desktop adds.
+  constexpr int kDecoration = 48;
+  int sx = usable.w / kScreenWidth, sy = (usable.h - kDecoration) / kScreenHeight;
+  int s = sx < sy ? sx : sy;
+  return s < 1 ? 1 : (s > kMaxScale ? kMaxScale : s);
+}
+
+void createWindow() {
+  int s = video.forcedScale > 0 ? video.forcedScale : fittingScale();
+  video.window = SDL_CreateWindow("SONTRIX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * s,
+                                  kScreenHeight * s, SDL_WINDOW_RESIZABLE);
+  if (!video.window) {
+    hostWriteError(std::string("cannot open the window: ") + SDL_GetError());
+    return;
+  }
+  SDL_SetWindowMinimumSize(video.window, kScreenWidth, kScreenHeight);
+  computeLayout(kScreenWidth * s, kScreenHeight * s);
+  SDL_DisplayMode mode;
+  int display = SDL_GetWindowDisplayIndex(video.window);
+  int hz = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
+  video.refreshNs = 1000000000ull / static_cast<uint64_t>(hz > 0 ? hz : 60);
+  SDL_ShowCursor(SDL_DISABLE);  // the pointer is drawn into the screen itself
+  SDL_StartTextInput();
+
+  if (video.x11) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(video.window, &info) && info.subsystem == SDL_SYSWM_X11) {
+      video.xfd = ConnectionNumber(info.info.x11.display);
+      video.waitMode = WaitMode::XFd;
+    } else {
+      video.waitMode = WaitMode::SdlWait;
+    }
+  } else if (!video.headless) {
+    video.waitMode = WaitMode::SdlWait;
+  }
+}
+
+void followVideoMode() {
+  if (!video.open) return;
+  if (vga.mode == kVideoModeGraphics && !video.shown) {
+    if (!video.window) createWindow();
+    else SDL_ShowWindow(video.window);
+    if (!video.window) return;
+    video.shown = true;
+    video.fullRedraw = true;
+    video.lastPresentNs = 0;
+  } else if (vga.mode != kVideoModeGraphics && video.shown) {
+    SDL_HideWindow(video.window);
+    video.shown = false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Events
+// ---------------------------------------------------------------------------
+
+int logicalX(int windowX) {
+  int x = windowX - video.offsetX;
+  x = x < 0 ? -1 : x / video.scale;
+  return x < 0 ? 0 : (x >= kScreenWidth ? kScreenWidth - 1 : x);
+}
+
+int logicalY(int windowY) {
+  int y = windowY - video.offsetY;
+  y = y < 0 ? -1 : y / video.scale;
+  return y < 0 ? 0 : (y >= kScreenHeight ? kScreenHeight - 1 : y);
+}
+
+void deliverScanBytes(const uint8_t* bytes, int n) {
+  for (int i = 0; i < n; ++i) scanPortPush(video.port, bytes[i]);
+  if (n > 0) ++video.inputSerial;
+}
+
+void releaseAllKeys() {
+  // Keys released while another window has the focus send their break
+  // codes there; without these no note would end.
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+    if (!video.keyDown[sc]) continue;
+    video.keyDown[sc] = false;
+    uint8_t bytes[kMaxScanBytes];
+    deliverScanBytes(bytes, scanCodeBytes(sc, false, bytes));
+  }
+}
+
+void onKey(const SDL_KeyboardEvent& e) {
+  int sc = e.keysym.scancode;
+  if (sc < 0 || sc >= SDL_NUM_SCANCODES) return;
+  uint8_t bytes[kMaxScanBytes];
+  if (e.type == SDL_KEYDOWN) {
+    // Enter and Backspace type characters (repeating, as the BIOS buffer
+    // does); the other characters come as text input.
+    if (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) charQueuePush(video.chars, 13), ++video.inputSerial;
+    if (sc == SDL_SCANCODE_BACKSPACE) charQueuePush(video.chars, 8), ++video.inputSerial;
+    if (e.repeat || video.keyDown[sc]) return;  // a held key leaves the port as it is
+    video.keyDown[sc] = true;
+    bool ctrl = video.keyDown[SDL_SCANCODE_LCTRL] || video.keyDown[SDL_SCANCODE_RCTRL];
+    if (sc == SDL_SCANCODE_PAUSE && ctrl) {
+      deliverScanBytes(bytes, ctrlBreakBytes(true, bytes));
+      hostRequestQuit();
+      return;
+    }
+    deliverScanBytes(bytes, scanCodeBytes(sc, true, bytes));
+  } else {
+    if (!video.keyDown[sc]) return;
+    video.keyDown[sc] = false;
+    deliverScanBytes(bytes, scanCodeBytes(sc, false, bytes));
+  }
+}
+
+void onButton(const SDL_MouseButtonEvent& e) {
+  uint16_t bit = e.button == SDL_BUTTON_LEFT ? kMouseLeft : (e.button == SDL_BUTTON_RIGHT ? kMouseRight : 0);
+  if (!bit) return;
+  uint16_t buttons = e.type == SDL_MOUSEBUTTONDOWN ? (video.liveButtons | bit) : (video.liveButtons & ~bit);
+  if (buttons == video.liveButtons) return;
+  video.liveButtons = buttons;
+  vgaPointerMove(logicalX(e.x), logicalY(e.y));
+  buttonQueuePush(video.buttons, {buttons, vga.pointerX, vga.pointerY});
+  ++video.inputSerial;
+}
+
+void handleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      hostRequestQuit();
+      ++video.inputSerial;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      onKey(e.key);
+      break;
+    case SDL_TEXTINPUT:
+      for (const char* p = e.text.text; *p; ++p)
+        if (*p >= 32 && *p < 127) charQueuePush(video.chars, static_cast<uint8_t>(*p)), ++video.inputSerial;
+      break;
+    case SDL_MOUSEMOTION:
+      vgaPointerMove(logicalX(e.motion.x), logicalY(e.motion.y));
+      ++video.inputSerial;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      onButton(e.button);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: releaseAllKeys(); break;
+        case SDL_WINDOWEVENT_CLOSE: hostRequestQuit(); ++video.inputSerial; break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN:
+          video.fullRedraw = true;
+          break;
+        default: break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Presents if due, then takes every pending event. Nothing may talk to the X
+// server between this and the poll of its connection, or events read into
+// Xlib's queue meanwhile would wait for the next wake.
+void service() {
+  if (!video.open) return;
+  followVideoMode();
+  if (video.shown && changesPending() && nowNs() >= presentDueNs()) present();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handleEvent(e);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Waiting
+// ---------------------------------------------------------------------------
+
+bool somethingNew(const Seen& seen) {
+  return hostTickSerial() != seen.tick || video.inputSerial != seen.input || processQuitRequested();
+}
+
+// Sleeps until the next tick, input event or due present, whichever comes
+// first (at most kMaxWaitNs).
+void waitForSomething(const Seen& seen) {
+  hostDrainWake();
+  service();
+  if (somethingNew(seen)) return;
+
+  uint64_t timeout = kMaxWaitNs;
+  if (video.shown && changesPending()) {
+    uint64_t due = presentDueNs(), now = nowNs();
+    timeout = due > now ? due - now : 0;
+    if (timeout > kMaxWaitNs) timeout = kMaxWaitNs;
+  }
+  if (video.waitMode == WaitMode::SdlWait) {
+    video.sdlWaiting.store(true);
+    if (!somethingNew(seen)) {
+      SDL_Event e;
+      int ms = static_cast<int>((timeout + 999999) / 1000000);
+      if (SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
+    }
+    video.sdlWaiting.store(false);
+  } else {
+    pollfd fds[2] = {{hostWakeDescriptor(), POLLIN, 0}, {video.xfd, POLLIN, 0}};
+    int n = video.waitMode == WaitMode::XFd ? 2 : 1;
+    timespec ts = {static_cast<time_t>(timeout / 1000000000ull), static_cast<long>(timeout % 1000000000ull)};
+    ppoll(fds, static_cast<nfds_t>(n), &ts, nullptr);
+  }
+  service();
+}
+
+Seen seenNow() { return {hostTickSerial(), video.inputSerial}; }
+
+}  // namespace
+
+void hostVideoTickHappened() {
+  hostWake();
+  if (video.waitMode == WaitMode::SdlWait && video.sdlWaiting.exchange(false)) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = video.wakeEvent;
+    SDL_PushEvent(&e);
+  }
+}
+
+bool hostOpenDisplay(int scale, std::string& error) {
+  vgaReset();
+  video.port.valueRead = true;
+  video.buttons.currentRead = true;
+  video.forcedScale = scale;
+  video.xfd = -1;
+  video.waitMode = WaitMode::WakeOnly;
+
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");        // the host handles SIGINT and SIGTERM itself
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // a window surface: no GPU for a 640 x 480 screen
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the click that focuses the window counts
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display to open the window on (") + SDL_GetError() +
+            "); set DISPLAY, or SDL_VIDEODRIVER=offscreen to run without a window";
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string name = driver ? driver : "";
+  video.headless = name == "offscreen" || name == "dummy";
+  if (video.headless && !(asked && SDL_strcasecmp(asked, name.c_str()) == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "no display to open the window on (DISPLAY is not set or the display does not answer); "
+            "set SDL_VIDEODRIVER=offscreen to run without a window";
+    return false;
+  }
+  video.x11 = name == "x11";
+  video.wakeEvent = SDL_RegisterEvents(1);
+  video.open = true;
+  return true;
+}
+
+void hostCloseDisplay() {
+  if (!video.open) return;
+  video.open = false;
+  video.waitMode = WaitMode::WakeOnly;
+  if (video.window) SDL_DestroyWindow(video.window);
+  video.window = nullptr;
+  video.shown = false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Mouse driver
+// ---------------------------------------------------------------------------
+
+void mouseReset() {
+  vgaPointerReset();
+  video.buttons.count = 0;
+  video.buttons.current = {video.liveButtons, vga.pointerX, vga.pointerY};
+  video.buttons.currentFromQueue = false;
+  video.buttons.currentRead = true;
+}
+
+void mouseShowPointer() { vgaPointerShow(); }
+void mouseHidePointer() { vgaPointerHide(); }
+
+void mouseMovePointer(int x, int y) {
+  vgaPointerMove(x, y);
+  if (video.shown && SDL_GetMouseFocus() == video.window) {
+    int s = video.scale;
+    SDL_WarpMouseInWindow(video.window, video.offsetX + vga.pointerX * s + s / 2,
+                          video.offsetY + vga.pointerY * s + s / 2);
+  }
+}
+
+uint16_t mouseReadButtons() {
+  service();
+  if (!buttonQueueHasNew(video.buttons)) waitForSomething(video.mouseSeen);
+  video.mouseSeen = seenNow();
+  return buttonQueueRead(video.buttons);
+}
+
+int mouseReadX() { return video.buttons.currentFromQueue ? video.buttons.current.x : vga.pointerX; }
+int mouseReadY() { return video.buttons.currentFromQueue ? video.buttons.current.y : vga.pointerY; }
+void mouseLimitX(int least, int greatest) { vgaPointerLimitX(least, greatest); }
+void mouseLimitY(int least, int greatest) { vgaPointerLimitY(least, greatest); }
+
+// ---------------------------------------------------------------------------
+// [SECTION] Keyboard controller and console
+// ---------------------------------------------------------------------------
+
+uint8_t keyboardReadDataPort() {
+  service();
+  if (!scanPortHasNew(video.port)) waitForSomething(video.keyboardSeen);
+  video.keyboardSeen = seenNow();
+  return scanPortRead(video.port);
+}
+
+bool consoleCharWaiting() {
+  service();
+  return !charQueueEmpty(video.chars);
+}
+
+void consoleDiscardChar() {
+  service();
+  charQueuePop(video.chars);
+}
+
+int consoleReadChar() {
+  Seen seen = seenNow();
+  service();
+  while (charQueueEmpty(video.chars)) {
+    if (processQuitRequested()) return 13;
+    waitForSomething(seen);
+    seen = seenNow();
+  }
+  int c = charQueuePop(video.chars);
+  scanPortCollapse(video.port);
+  return c;
+}

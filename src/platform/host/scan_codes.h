@@ -1,0 +1,17 @@
+// SDL scancodes (USB HID usage numbers) to PC scan code set 1, by key
+// position, so that every keyboard layout plays the same physical keys.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kMaxScanBytes = 6;  // Pause: E1 1D 45 E1 9D C5
+
+// The set 1 bytes a key sends when pressed (make) or released (break);
+// returns how many were written to out (0 for a key the PC keyboard lacks).
+int scanCodeBytes(int hidUsage, bool pressed, uint8_t out[kMaxScanBytes]);
+
+// Ctrl+Break: E0 46 E0 C6 on press, nothing on release.
+int ctrlBreakBytes(bool pressed, uint8_t out[kMaxScanBytes]);
+
+constexpr int kHidPause = 0x48;
+constexpr int kHidPrintScreen = 0x46;

@@ -1,0 +1,173 @@
+// The command map: every mouse region and key of the three transport loops
+// with its command and gate, the click rule shared by the loops, the exit
+// gesture, and the transport buttons turned into key codes.
+#pragma once
+
+#include <cstdint>
+
+// Scan codes (set 1) of the keys the transport itself looks at.
+enum ScanCode : uint8_t {
+  kScanEsc = 1,
+  kScanEnter = 28,
+  kScanAlt = 56,
+  kScanF1 = 59,
+  kScanF2 = 60,
+  kScanF3 = 61,
+  kScanF4 = 62,
+  kScanF5 = 63,
+  kScanF6 = 64,
+  kScanF7 = 65,
+  kScanF8 = 66,
+  kScanF9 = 67,
+  kScanF10 = 68,
+  kScanF10Release = 196,
+};
+
+// The three polling loops; the ready loop serves the ready and record states.
+enum class LoopKind : uint8_t { Ready, Play, PlayRecord };
+
+enum class Gate : uint8_t {
+  None,
+  NotRecording,     // dataCount > 0
+  HasEvents,        // dataCount > 1
+  HasEventsOnArea,  // dataCount > 1 and dataUse = 1
+};
+
+enum class RegionCommand : uint8_t {
+  OctaveSet,
+  ExitGesture,
+  VolumeSet,
+  ModulationSet,
+  SustainToggle,
+  ChannelUp,
+  ChannelDown,
+  PatchUp,
+  PatchDown,
+  KeyTranspositionSet,
+  SpeedUp,
+  SpeedDown,
+  MasterVolumeUp,
+  MasterVolumeDown,
+  TranspositionUp,
+  TranspositionDown,
+  TranspositionUpSilencing,    // play: then All Notes Off on every channel
+  TranspositionDownSilencing,
+  KeyF9,
+  KeyF4,
+  KeyF7,
+  KeyF5,
+  KeyF6,
+  KeyEsc,
+  KeyF8,
+  KeyF10,
+  FileName,
+  DataIndexStep,
+  TimeIndexStep,
+  AreaToStep,
+  AreaFromStep,
+  DataUseToggle,
+  ShiftUseToggle,
+  ChannelDigit,
+  ChannelDigitSilencing,       // play: a deselected channel falls silent
+  SelectAllChannels,
+  DeselectAllChannels,
+  DeselectAllChannelsSilencing,
+  Delete,
+  Transpose,
+  Speed,
+  Shift,
+  MetronomeToggle,
+  MetronomeTicksUp,
+  MetronomeTicksDown,
+  StepRecord,
+  StepTicksStep,
+  Pause,
+};
+
+struct Region {
+  int16_t x1, y1, x2, y2;  // both corners included
+  RegionCommand command;
+  Gate gate;
+};
+
+struct RegionTable {
+  const Region* regions;
+  int count;
+};
+
+// The region table of a loop for the left (kMouseLeft) or right button.
+RegionTable regionTable(LoopKind loop, int button);
+
+// What a click asks of the running loop.
+enum class ClickKind : uint8_t {
+  None,   // nothing, or a command that was carried out in place
+  Key,    // hand `code` to the loop's key dispatch as a new key event
+  Ready,  // a confirmed edit or step recording: enter the ready state
+  Exit,   // the exit gesture: run the shutdown
+  Pause,  // hold playback while a button is held
+};
+
+struct ClickOutcome {
+  ClickKind kind;
+  uint8_t code;
+};
+
+// 1 once a poll has read the buttons up; a click needs it. Shared by the
+// loops, so the press that started a loop cannot act again in the new one.
+extern int16_t clickArmed;
+
+// The click rule: reads the buttons once and, on a fresh press of the left
+// or the right button alone, tests the loop's regions at the pointer.
+ClickOutcome pollClick(LoopKind loop);
+// The regions of one click, in table order.
+ClickOutcome runClick(LoopKind loop, int button, int x, int y);
+// After a left press on "-exit-": true when the right button joins while
+// the left is still down.
+bool exitGesture();
+
+// Key table: what each scan code does in each state.
+enum class KeyState : uint8_t { Ready, Record, Play, PlayRecord };
+constexpr int kKeyStateCount = 4;
+
+enum class KeyCommand : uint8_t {
+  None,
+  Note,          // note keys: press and record
+  Release,       // release codes: end a held note
+  Stop,          // Esc, and F8 outside play
+  StopHere,      // F8 in play: stop and move the data index
+  Play,          // F7: end a recording or play+record first
+  Record,
+  PlayRecord,
+  Save,
+  Load,
+  Undo,
+  Pause,         // F10 in play and play+record
+  SustainToggle,
+  OctaveDown,
+  OctaveMiddle,
+  OctaveUp,
+  VolumeAddTen,
+  VolumeAddOne,
+  ChannelUp,
+  PatchDown,
+  ModulationSubtractTen,
+  ModulationAddTen,
+  PatchUp,
+  VolumeSubtractTen,
+  VolumeSubtractOne,
+  ChannelDown,
+  KeyTranspositionDown,
+  KeyTranspositionUp,
+};
+
+struct KeyRow {
+  uint8_t code;
+  KeyCommand command[kKeyStateCount];  // ready, record, play, play+record
+};
+
+extern const KeyRow kKeyTable[];
+extern const int kKeyTableSize;
+
+KeyCommand keyCommandFor(int code, KeyState keyState);
+// Carries out a settings command of the key table; false for any other.
+bool runSettingKey(KeyCommand command);
