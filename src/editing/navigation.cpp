@@ -171,7 +171,7 @@ void timeIndexClick(int button, int x) {
     state.timeIndex = static_cast<int16_t>(t);
     // Forward to the first event at or after the time, never past the last
     // recorded event.
-    int32_t k = state.dataIndex;
+    int32_t k = state.dataIndex < last ? state.dataIndex : last;
     while (k < last && tenthsOfEvent(k) < state.timeIndex) ++k;
     state.dataIndex = static_cast<int16_t>(k);
     showDataIndex(state.dataIndex);
@@ -181,7 +181,8 @@ void timeIndexClick(int button, int x) {
     if (t < 0) t = 0;
     state.timeIndex = static_cast<int16_t>(t);
     // Backward to the last event at or before the time.
-    int32_t k = state.dataIndex;
+    int32_t k = state.dataIndex < last ? state.dataIndex : last;
+    if (k < 0) k = 0;
     while (k > 0 && tenthsOfEvent(k) > state.timeIndex) --k;
     state.dataIndex = static_cast<int16_t>(k);
     showDataIndex(state.dataIndex);

@@ -1,34 +1,42 @@
 #include "sequencer/transport.h"
 
+#include <algorithm>
+
 #include "core/program_state.h"
 #include "editing/navigation.h"
+#include "files/load_save.h"
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
 #include "sequencer/keyboard_input.h"
+#include "settings/metronome.h"
+#include "ui/command_map.h"
 #include "ui/graphics.h"
 #include "ui/keyboard_display.h"
+#include "ui/message_line.h"
+
+// [SECTION] Driver and entry sequence
+// [SECTION] Shared steps of the loops
+// [SECTION] Ready and record
+// [SECTION] Play
+// [SECTION] Play+record
 
 TransportLoop transport;
 
 namespace {
 
-constexpr uint8_t kScanEsc = 1;
-
-// The exit gesture: after a left press on "-exit-", the right button pressed
-// while the left is still down ends the program.
-bool exitGesture() {
-  uint16_t buttons;
-  do {
-    buttons = mouseReadButtons();
-  } while (buttons == kMouseLeft && !processQuitRequested());
-  return mouseReadButtons() == (kMouseLeft | kMouseRight);
-}
+constexpr int kFullMargin = 10;      // a key event past capacity - 10 ends the take
+constexpr int kSetBack = 20;         // ... and the last 20 events written are dropped
+constexpr int kClosingMargin = 30;   // the closing copy keeps the last 30 entries free
 
 }  // namespace
 
+// [SECTION] Driver and entry sequence
 void runTransport() {
+  // The loops hand their key reference on to the next one (it is the last
+  // code they saw); only the first loop reads one from the port.
+  transport.freshReference = 1;
   Next next = Next::Ready;
   while (next != Next::Exit) {
     switch (next) {
@@ -45,12 +53,14 @@ void runTransport() {
         next = playRecordLoop();
         break;
       case Next::Exit:
+      case Next::Stay:
+        next = Next::Ready;
         break;
     }
   }
 }
 
-bool storeNearlyFull() { return transport.writeIndex > state.capacity - 10; }
+bool storeNearlyFull() { return transport.writeIndex > state.capacity - kFullMargin; }
 
 void enterReady() {
   transport.writeIndex = state.dataCount;
@@ -62,36 +72,356 @@ void enterReady() {
   clearHeldKeys();
   showStatus(transport.writeIndex == 0 ? kStatusRecord : kStatusReady);
   setClock(0);
-  transport.freshReference = 1;
+}
+
+// [SECTION] Shared steps of the loops
+namespace {
+
+// The full store's rule: the last events written are dropped, but never
+// below `floor` (the song itself in the ready state, the part before the
+// merge in play+record).
+void setBackWriteIndex(int floor) { transport.writeIndex = std::max(transport.writeIndex - kSetBack, floor); }
+
+// Every accepted key event is time-stamped before it is handled. In
+// play+record the stamp is never earlier than the event in front of it (a
+// key in the lead-in would otherwise stand before the song's events).
+void stampKeyEvent(uint32_t now, bool notBeforePrevious) {
+  int i = transport.writeIndex;
+  if (notBeforePrevious && i > 0 && store.times[i - 1] > now) now = store.times[i - 1];
+  store.times[i] = now;
+}
+
+void soundEvent(uint8_t note, uint8_t channel) {
+  if (channel < 1 || channel > kChannelCount || !state.channelMask[channel - 1]) return;
+  bool press = !(note & kReleaseBit);
+  int number = note & 0x7F;
+  sendNote(channel, number, press ? 127 : 0);
+  showKeyHighlight(number, press ? 1 : 0);
+}
+
+// Play+record: a release of a held note key that comes while playback is
+// held still ends the note, stamped with the held time.
+void releaseDuringPause(uint8_t code) {
+  if (!releasesHeldKey(code)) return;
+  stampKeyEvent(transport.savedCounter, true);
+  releaseKey(code);
+  state.dataCount = static_cast<int16_t>(transport.writeIndex);
+}
+
+// F10 held: the clock stands until F10's release; other keys do nothing,
+// except, in play+record, the releases of held notes.
+void holdWhileF10Down(bool recording) {
+  transport.savedCounter = state.tickCounter.load();
+  while (!processQuitRequested()) {
+    uint8_t code = readScanCode();
+    if (code == transport.previousScanCode) continue;
+    transport.previousScanCode = code;
+    if (code == kScanF10Release) break;
+    if (recording) releaseDuringPause(code);
+  }
+  state.tickCounter = transport.savedCounter;
+}
+
+// " pause " held: the clock stands while any button is down.
+void holdWhileButtonDown(bool recording) {
+  transport.savedCounter = state.tickCounter.load();
+  while (!processQuitRequested()) {
+    if (mouseReadButtons() == 0) {
+      clickArmed = 1;
+      break;
+    }
+    if (!recording) continue;
+    uint8_t code = readScanCode();
+    if (code == transport.previousScanCode) continue;
+    transport.previousScanCode = code;
+    releaseDuringPause(code);
+  }
+  state.tickCounter = transport.savedCounter;
+}
+
+void discardBufferedChar() {
+  if (consoleCharWaiting()) consoleDiscardChar();
+}
+
+}  // namespace
+
+// [SECTION] Ready and record
+namespace {
+
+bool recording() { return state.dataCount == 0; }
+
+// The take becomes the song, its end marker at the write index carrying the
+// time of the stop. In the ready state the live events after the song are
+// not part of it, and nothing is written.
+void endTake() {
+  if (!recording()) return;
+  int i = transport.writeIndex;
+  writeEndMarker(i, store.times[i]);
+  state.dataCount = static_cast<int16_t>(i + 1);
+}
+
+// A command that waited for typed characters: the keys typed into it must
+// not be taken as new key events.
+void afterPrompt() { transport.freshReference = 1; }
+
+}  // namespace
+
+int undoCommand() {
+  if (state.undoCount == 0 || state.dataCount == 0) return 0;
+  int yes = askYesNo("really undo? (y-n)");
+  afterPrompt();
+  if (!yes) return 0;
+  restoreBackup();
+  return 1;
+}
+
+Next readyKeyEvent(int code) {
+  if (code == keyboard.lastKey) return Next::Stay;
+  if (storeNearlyFull()) {
+    code = kScanEsc;
+    setBackWriteIndex(state.dataCount);
+  }
+  stampKeyEvent(state.tickCounter.load(), false);
+  KeyCommand command = keyCommandFor(code, recording() ? KeyState::Record : KeyState::Ready);
+  if (runSettingKey(command)) return Next::Stay;
+  switch (command) {
+    case KeyCommand::Save:
+      if (state.dataCount > 1) {
+        saveCommand();
+        afterPrompt();
+      }
+      return Next::Stay;
+    case KeyCommand::Load:
+      if (state.dataCount > 0) {
+        int loaded = loadCommand();
+        afterPrompt();
+        if (loaded) return Next::Ready;
+      }
+      return Next::Stay;
+    case KeyCommand::Record:
+      if (state.dataCount == 0) return Next::Stay;
+      takeBackup();
+      state.dataCount = 0;
+      return Next::Ready;
+    case KeyCommand::PlayRecord:
+      return state.dataCount > 0 ? Next::PlayRecord : Next::Stay;
+    case KeyCommand::Play:
+      endTake();
+      return Next::Play;
+    case KeyCommand::Stop:
+      endTake();
+      return Next::Ready;
+    case KeyCommand::Undo:
+      return undoCommand() ? Next::Ready : Next::Stay;
+    case KeyCommand::Note: pressKey(code); return Next::Stay;
+    case KeyCommand::Release: releaseKey(code); return Next::Stay;
+    default: return Next::Stay;
+  }
 }
 
 Next readyLoop() {
-  static bool clickArmed = false;
   for (;;) {
     if (processQuitRequested()) return Next::Exit;
-    if (consoleCharWaiting()) consoleDiscardChar();
+    discardBufferedChar();
     if (transport.freshReference) {
       transport.previousScanCode = readScanCode();
       transport.freshReference = 0;
     }
     uint8_t code = readScanCode();
     if (code != transport.previousScanCode) {
+      // The dispatched code stays the reference: a byte that arrives during
+      // the dispatch is the next key event.
       transport.previousScanCode = code;
-      if (code == kScanEsc) return Next::Ready;
+      Next next = readyKeyEvent(code);
+      if (next != Next::Stay) return next;
       continue;
     }
-    if (consoleCharWaiting()) consoleDiscardChar();
-    uint16_t buttons = mouseReadButtons();
-    if (buttons == 0) clickArmed = true;
-    if (buttons == kMouseLeft && clickArmed) {
-      clickArmed = false;
-      int x = mouseReadX(), y = mouseReadY();
-      if (pointInRect(x, y, 0, 0, 63, 18) && exitGesture()) return Next::Exit;
+    discardBufferedChar();
+    ClickOutcome click = pollClick(LoopKind::Ready);
+    switch (click.kind) {
+      case ClickKind::Key: {
+        Next next = readyKeyEvent(click.code);
+        if (next != Next::Stay) return next;
+        break;
+      }
+      case ClickKind::Ready: return Next::Ready;
+      case ClickKind::Exit: return Next::Exit;
+      case ClickKind::None:
+      case ClickKind::Pause: break;
     }
   }
 }
 
-void startPlay() {}
-Next playLoop() { return Next::Ready; }
-void startPlayRecord() {}
-Next playRecordLoop() { return Next::Ready; }
+// [SECTION] Play
+void startPlay() {
+  transport.writeIndex = state.dataIndex;
+  showStatus(kStatusPlay);
+  store.times[state.dataCount - 1] = kEndTime;
+  parkPointerIfOverKeys();
+  state.metronomeOn = 0;
+  showMetronomeState(0);
+  resyncChannels();
+  // Wide arithmetic: a late event time times 100 does not fit 32 bits.
+  uint64_t start = uint64_t{store.times[transport.writeIndex]} * 100 / static_cast<uint64_t>(state.playbackSpeed);
+  setClock(start > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(start));
+}
+
+Next playKeyEvent(int code) {
+  KeyCommand command = keyCommandFor(code, KeyState::Play);
+  switch (command) {
+    case KeyCommand::Stop: return Next::Ready;
+    case KeyCommand::StopHere:
+      state.dataIndex = static_cast<int16_t>(transport.writeIndex);
+      return Next::Ready;
+    case KeyCommand::Pause: holdWhileF10Down(false); return Next::Stay;
+    default: runSettingKey(command); return Next::Stay;
+  }
+}
+
+Next playLoop() {
+  for (;;) {
+    if (processQuitRequested()) return Next::Exit;
+    discardBufferedChar();
+    int i = transport.writeIndex;
+    // The end marker ends play by its place, whatever its time.
+    if (i >= state.dataCount - 1) return Next::Ready;
+    if (store.times[i] <= playTime()) {
+      soundEvent(store.notes[i], store.channels[i]);
+      transport.writeIndex = i + 1;
+      continue;
+    }
+    ClickOutcome click = pollClick(LoopKind::Play);
+    uint8_t code;
+    switch (click.kind) {
+      case ClickKind::Exit: return Next::Exit;
+      case ClickKind::Pause: holdWhileButtonDown(false); continue;
+      case ClickKind::Key:
+        code = click.code;
+        break;
+      default:
+        code = readScanCode();
+        if (code == transport.previousScanCode) continue;
+        transport.previousScanCode = code;
+        break;
+    }
+    Next next = playKeyEvent(code);
+    if (next != Next::Stay) return next;
+  }
+}
+
+// [SECTION] Play+record
+namespace {
+
+// The rest of the old song follows the take with the times it had. The copy
+// keeps the last entries free; when it stops early the song gets its own
+// end marker.
+void closeTake() {
+  bool endCopied = false;
+  while (transport.sourceIndex < state.undoCount && transport.writeIndex <= state.capacity - kClosingMargin) {
+    int s = transport.sourceIndex, w = transport.writeIndex;
+    store.times[w] = store.backupTimes[s];
+    store.notes[w] = store.backupNotes[s];
+    store.channels[w] = store.backupChannels[s];
+    endCopied = store.backupNotes[s] == kEndMarker;
+    ++transport.writeIndex;
+    ++transport.sourceIndex;
+    if (endCopied) break;
+  }
+  state.dataCount = static_cast<int16_t>(transport.writeIndex);
+  if (!endCopied) {
+    writeEndMarker(transport.writeIndex, kEndTime);
+    state.dataCount = static_cast<int16_t>(transport.writeIndex + 1);
+  }
+}
+
+// The store is full: the take ends as if Esc had come.
+Next endFullTake() {
+  setBackWriteIndex(state.dataIndex);
+  closeTake();
+  return Next::Ready;
+}
+
+bool sourceEventDue() {
+  int s = transport.sourceIndex;
+  // The old song's end marker is never merged: the closing copy takes it.
+  return s < state.undoCount - 1 && store.backupNotes[s] != kEndMarker &&
+         store.backupTimes[s] <= state.tickCounter.load();
+}
+
+}  // namespace
+
+void startPlayRecord() {
+  store.times[state.dataCount - 1] = kEndTime;
+  transport.writeIndex = transport.sourceIndex = state.dataIndex;
+  takeBackup();
+  showStatus(kStatusPlayRecord);
+  parkPointerIfOverKeys();
+  resyncChannels();
+  setClock(state.dataIndex == 0 ? 0 : store.times[state.dataIndex]);
+  transport.sourceLive = 1;
+  // A running metronome clicks on the next tick.
+  state.metronomeCount = static_cast<int16_t>(state.metronomeTicks.load() - 1);
+}
+
+Next playRecordKeyEvent(int code) {
+  if (code == keyboard.lastKey) return Next::Stay;
+  if (storeNearlyFull()) return endFullTake();
+  KeyCommand command = keyCommandFor(code, KeyState::PlayRecord);
+  switch (command) {
+    case KeyCommand::Stop: closeTake(); return Next::Ready;
+    case KeyCommand::Play: closeTake(); return Next::Play;
+    case KeyCommand::Pause: holdWhileF10Down(true); return Next::Stay;
+    default: break;
+  }
+  stampKeyEvent(state.tickCounter.load(), true);
+  if (runSettingKey(command)) return Next::Stay;
+  if (command == KeyCommand::Note) pressKey(code);
+  if (command == KeyCommand::Release) releaseKey(code);
+  state.dataCount = static_cast<int16_t>(transport.writeIndex);
+  return Next::Stay;
+}
+
+Next playRecordLoop() {
+  for (;;) {
+    if (processQuitRequested()) return Next::Exit;
+    discardBufferedChar();
+    if (sourceEventDue()) {
+      if (storeNearlyFull()) return endFullTake();
+      int s = transport.sourceIndex, w = transport.writeIndex;
+      store.times[w] = store.backupTimes[s];
+      store.notes[w] = store.backupNotes[s];
+      store.channels[w] = store.backupChannels[s];
+      soundEvent(store.notes[w], store.channels[w]);
+      transport.writeIndex = w + 1;
+      state.dataCount = static_cast<int16_t>(transport.writeIndex);
+      transport.sourceIndex = s + 1;
+      continue;
+    }
+    if (transport.sourceLive) {
+      int s = transport.sourceIndex;
+      if (s >= state.undoCount - 1 || store.backupNotes[s] == kEndMarker) {
+        showStatus(kStatusRecord);
+        transport.sourceLive = 0;
+      }
+    }
+    ClickOutcome click = pollClick(LoopKind::PlayRecord);
+    uint8_t code;
+    switch (click.kind) {
+      case ClickKind::Exit: return Next::Exit;
+      case ClickKind::Pause: holdWhileButtonDown(true); continue;
+      case ClickKind::Key:
+        code = click.code;
+        break;
+      default:
+        code = readScanCode();
+        if (code == transport.previousScanCode) {
+          discardBufferedChar();
+          continue;
+        }
+        transport.previousScanCode = code;
+        break;
+    }
+    Next next = playRecordKeyEvent(code);
+    if (next != Next::Stay) return next;
+  }
+}

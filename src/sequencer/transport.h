@@ -49,6 +49,9 @@ Next playRecordLoop();
 // The ready loop's handling of one new key event (also the transport
 // buttons, which arrive as the scan codes of their keys).
 Next readyKeyEvent(int code);
+// The key dispatch of the play and play+record loops for one new key event.
+Next playKeyEvent(int code);
+Next playRecordKeyEvent(int code);
 // The undo command: asks, restores the backup; returns 1 when it ran.
 int undoCommand();
 

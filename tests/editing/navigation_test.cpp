@@ -193,6 +193,19 @@ TEST(TimeSearch, ForwardBeyondTheLastEventHoldsItsTime) {
   EXPECT_EQ(state.dataIndex, 6);
 }
 
+TEST(TimeSearch, NeverLeavesTheRecordedEvents) {
+  freshProgram();
+  setSong(kCluster);
+  // Left-over entries behind the song hold time 0 and a data index out of
+  // range must not walk into them.
+  state.dataIndex = 20;
+  timeIndexClick(kMouseLeft, 282);
+  EXPECT_EQ(state.dataIndex, 6);
+  state.dataIndex = 20;
+  timeIndexClick(kMouseRight, 308);  // 0.9 s
+  EXPECT_EQ(state.dataIndex, 1);
+}
+
 TEST(TimeSearch, BackwardToZeroBeforeTheFirstEventKeepsIndexZero) {
   freshProgram();
   setSong({{300, 60, 1}, {500, -60, 1}});

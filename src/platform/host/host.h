@@ -27,6 +27,14 @@ void hostWake();
 void hostDrainWake();
 void hostRequestQuit();
 void hostWriteError(const std::string& text);  // "sontrix: " + text + line break, to stderr
+// While one lives, what the libraries write to stderr goes nowhere: probing
+// a missing sound card or MIDI sequencer makes them complain at length, and
+// the host says in one line what it means.
+struct QuietStderr {
+  int saved;
+  QuietStderr();
+  ~QuietStderr();
+};
 
 // --- Timer (host_timer.cpp) ----------------------------------------------------
 // Starts the timer thread at the BIOS rate with the BIOS handler installed.

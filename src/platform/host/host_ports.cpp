@@ -1,8 +1,5 @@
 // System MIDI output ports (ALSA sequencer or JACK) through RtMidi.
 #include <RtMidi.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -34,26 +31,6 @@ void recordError(RtMidiError::Type type, const std::string& text, void* data) {
   errors->message = text;
 }
 
-// The probes of a missing sequencer or JACK server print their complaints
-// to stderr from inside the libraries; while probing they go nowhere.
-struct QuietStderr {
-  int saved;
-  QuietStderr() {
-    std::fflush(stderr);
-    saved = dup(2);
-    int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 2);
-      close(null);
-    }
-  }
-  ~QuietStderr() {
-    if (saved >= 0) {
-      dup2(saved, 2);
-      close(saved);
-    }
-  }
-};
 
 // A client of the API with its error record, or null when the API is not
 // available here.

@@ -103,6 +103,22 @@ void hostDrainWake() {
   (void)n;
 }
 
+QuietStderr::QuietStderr() {
+  std::fflush(stderr);
+  saved = dup(2);
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) {
+    dup2(null, 2);
+    close(null);
+  }
+}
+
+QuietStderr::~QuietStderr() {
+  if (saved < 0) return;
+  dup2(saved, 2);
+  close(saved);
+}
+
 void hostRequestQuit() {
   process.quit.store(true);
   hostWake();

@@ -36,7 +36,7 @@ bool parseOutputSpec(const std::string& text, OutputSpec& out) {
   };
   static const Kind kKinds[] = {
       {"synth", OutputKind::Synth, false},   {"virtual", OutputKind::Virtual, false},
-      {"none", OutputKind::None, false},     {"wav:", OutputKind::Wav, true},
+      {"none", OutputKind::Discard, false},     {"wav:", OutputKind::Wav, true},
       {"port:", OutputKind::Port, true},     {"capture:", OutputKind::Capture, true},
   };
   for (const Kind& k : kKinds) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class OutputKind { Synth, Wav, Port, Virtual, Capture, None };
+enum class OutputKind { Synth, Wav, Port, Virtual, Capture, Discard };
 
 struct OutputSpec {
   OutputKind kind;

@@ -1,0 +1,75 @@
+// The real program: options, the window, the MIDI outputs and the timer
+// thread around the logic's run.
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/startup.h"
+#include "platform/host/host.h"
+#include "platform/host/options.h"
+#include "platform/platform.h"
+
+#ifndef SONTRIX_VERSION
+#define SONTRIX_VERSION "0"
+#endif
+
+namespace {
+
+void writeOut(const std::string& text) { processWriteStdout(text.data(), text.size()); }
+
+int runWithArguments(const std::vector<std::string>& positional) {
+  std::vector<const char*> args;
+  for (const std::string& a : positional) args.push_back(a.c_str());
+  return runProgram(static_cast<int>(args.size()), args.data());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  hostStartClock();
+  hostInitProcess();
+
+  HostOptions options = parseHostOptions(argc, argv);
+  if (!options.error.empty()) {
+    hostWriteError(options.error);
+    return 2;
+  }
+  if (options.help) {
+    writeOut(hostHelpText());
+    return 0;
+  }
+  if (options.version) {
+    writeOut("SONTRIX " SONTRIX_VERSION "\n");
+    return 0;
+  }
+  if (options.listOutputs) {
+    writeOut(hostOutputList(options.soundfont));
+    return 0;
+  }
+  // A help request touches nothing: no window, no outputs, no timer.
+  if (!options.positional.empty() && isHelpRequest(options.positional[0].c_str()))
+    return runWithArguments(options.positional);
+
+  std::string error;
+  if (!hostOpenDisplay(options.scale, error)) {
+    hostWriteError(error);
+    return 1;
+  }
+  if (!hostOpenOutputs(options.outputs, options.soundfont, error)) {
+    if (!error.empty() && error.back() == '\n') error.pop_back();
+    hostWriteError(error);
+    hostCloseDisplay();
+    return 1;
+  }
+  hostStartTimer();
+
+  int status = runWithArguments(options.positional);
+
+  hostStopTimer();
+  hostCloseOutputs();
+  hostCloseDisplay();
+  SDL_Quit();
+  return status;
+}

@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""Writes the small MIDI fixtures of the reader's result codes (midi_*.mid)."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def vlq(v):
+    out = [v & 0x7F]
+    v >>= 7
+    while v:
+        out.append(0x80 | (v & 0x7F))
+        v >>= 7
+    return bytes(reversed(out))
+
+
+def chunk(tag, body):
+    return tag + struct.pack(">I", len(body)) + body
+
+
+def header(fmt, tracks, division):
+    return chunk(b"MThd", struct.pack(">HHH", fmt, tracks, division))
+
+
+EOT = b"\x00\xff\x2f\x00"
+CONDUCTOR = chunk(b"MTrk", b"\x00\xff\x51\x03\x0f\x42\x40" + EOT)
+NOTES = chunk(b"MTrk", b"\x00\x90\x3c\x6e\x10\x3c\x00" + EOT)
+
+FIXTURES = {
+    "midi_loads.mid": header(1, 2, 146) + CONDUCTOR + NOTES,
+    "midi_not_midi.mid": b"RIFF\x00\x00\x00\x0cRMIDdata",
+    "midi_format0.mid": header(0, 1, 146) + NOTES,
+    "midi_track_tag.mid": header(1, 2, 146) + CONDUCTOR + b"MTrX" + NOTES[4:],
+    "midi_first_track_note.mid": header(1, 2, 146) + chunk(b"MTrk", b"\x00\x90\x3c\x6e" + EOT) + NOTES,
+    "midi_tempo_length.mid": header(1, 2, 146) + chunk(b"MTrk", b"\x00\xff\x51\x04\x0f\x42\x40\x00" + EOT) + NOTES,
+    "midi_division_zero.mid": header(1, 2, 0) + CONDUCTOR + NOTES,
+    "midi_truncated.mid": (header(1, 2, 146) + CONDUCTOR + NOTES)[:-5],
+    "midi_end_of_track_length.mid": header(1, 2, 146) + CONDUCTOR + chunk(b"MTrk", b"\x00\x90\x3c\x6e\x00\xff\x2f\x01\x00"),
+    "midi_too_late.mid": header(1, 2, 146) + CONDUCTOR + chunk(b"MTrk", b"\x00\x90\x3c\x6e" + vlq(21474837) + b"\x3c\x00" + EOT),
+}
+
+if __name__ == "__main__":
+    for name, data in FIXTURES.items():
+        with open(os.path.join(HERE, name), "wb") as f:
+            f.write(data)

@@ -1,0 +1,317 @@
+// The MIDI file reader: result codes, time conversion, merging, settings, and
+// the guards against damaged files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "files/midi_file.h"
+#include "files_test_support.h"
+
+using namespace files_test;
+
+namespace {
+
+int load(const Bytes& bytes) { return readMidiBytes(bytes.data(), bytes.size()); }
+
+Bytes noteOn(uint32_t delta, int channel, int note, int velocity) {
+  Bytes b = vlq(delta);
+  append(b, {static_cast<uint8_t>(0x90 + channel - 1), static_cast<uint8_t>(note), static_cast<uint8_t>(velocity)});
+  return b;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes b;
+  for (const Bytes& p : parts) append(b, p);
+  return b;
+}
+
+// A song and settings to compare against after a refused load.
+void setOldSong() {
+  setSong({{5, 60, 1}, {9, 60 | 0x80, 1}, {12, 40, 4}});
+  state.channel.patch[2] = 33;
+  state.channel.volume[2] = 77;
+  state.channel.modulation[2] = 5;
+  state.channel.sustain[2] = 127;
+}
+
+TEST(MidiReader, ResultCodeOfEachFixture) {
+  struct Case {
+    const char* file;
+    int code;
+  };
+  const Case cases[] = {
+      {"midi_loads.mid", kFileLoaded},
+      {"midi_does_not_exist.mid", kFileCannotOpen},
+      {"midi_not_midi.mid", kFileNotMidi},
+      {"midi_format0.mid", kFileNotLoadable},
+      {"midi_track_tag.mid", kFileDamaged},
+      {"midi_first_track_note.mid", kFileNotLoadable},
+      {"midi_tempo_length.mid", kFileDamaged},
+      {"midi_division_zero.mid", kFileNotLoadable},
+      {"midi_truncated.mid", kFileDamaged},
+      {"midi_end_of_track_length.mid", kFileNotLoadable},
+      {"midi_too_late.mid", kFileNotLoadable},
+  };
+  for (const Case& c : cases) {
+    freshStore();
+    setOldSong();
+    std::string before = songText();
+    EXPECT_EQ(readMidiFile(testData(c.file).c_str()), c.code) << c.file;
+    if (c.code == kFileLoaded) {
+      EXPECT_EQ(songText(), "0 60 1\n16 -60 1\n") << c.file;
+    } else {
+      EXPECT_EQ(songText(), before) << c.file;
+      EXPECT_EQ(state.channel.modulation[2], 5) << c.file;
+    }
+  }
+}
+
+TEST(MidiReader, StoreFullCode) {
+  // capacity 20000, one channel track of 30000 notes: the first 19971 load.
+  freshStore(20000);
+  Bytes body;
+  for (int i = 0; i < 30000; ++i) append(body, noteOn(1, 2, 40 + i % 40, i % 2 ? 0 : 90));
+  ASSERT_EQ(load(smf({body})), kFileStoreFull);
+  EXPECT_EQ(state.dataCount, 19972);
+  EXPECT_EQ(store.notes[19971], kEndMarker);
+  EXPECT_EQ(store.times[19970], 19971u);
+  EXPECT_EQ(store.channels[19970], 2);
+}
+
+TEST(MidiReader, TempoConvertsFileTicksToStoreTicks) {
+  struct Case {
+    uint32_t tempo;  // 0: no tempo event
+    int division;
+    uint32_t fileTime;
+    uint32_t storeTime;
+  };
+  const Case cases[] = {
+      {1000000, 146, 12345, 12345},  // the writer's own files load unchanged
+      {500000, 146, 101, 50},        // Q = 0.5, truncated
+      {0, 146, 101, 50},             // no tempo: 500000
+      {500000, 96, 96, 73},          // one quarter note at 120 a minute: half a second
+  };
+  for (const Case& c : cases) {
+    freshStore();
+    ASSERT_EQ(load(smf({noteOn(c.fileTime, 1, 60, 100)}, c.division, c.tempo)), kFileLoaded);
+    EXPECT_EQ(store.times[0], c.storeTime) << c.tempo << " " << c.division;
+  }
+}
+
+TEST(MidiReader, OnlyTheFirstTempoOfTheFirstTrackCounts) {
+  freshStore();
+  Bytes file = header(1, 2, 146);
+  append(file, track(concat({tempoEvent(500000), tempoEvent(1000000), kEndOfTrack})));
+  append(file, track(concat({tempoEvent(1000000), noteOn(100, 1, 60, 100), kEndOfTrack})));
+  ASSERT_EQ(load(file), kFileLoaded);
+  EXPECT_EQ(songText(), "50 60 1\n");
+}
+
+TEST(MidiReader, MergesTracksInTimeOrderEarlierTracksFirstAtEqualTimes) {
+  freshStore();
+  Bytes first = concat({noteOn(0, 1, 60, 100), noteOn(10, 1, 61, 100), noteOn(0, 1, 62, 100)});
+  Bytes second = concat({noteOn(10, 2, 70, 100), noteOn(0, 2, 71, 100), noteOn(5, 2, 72, 100)});
+  Bytes third = concat({noteOn(0, 3, 80, 100), noteOn(15, 3, 81, 100)});
+  ASSERT_EQ(load(smf({first, second, third})), kFileLoaded);
+  EXPECT_EQ(songText(),
+            "0 60 1\n0 80 3\n10 61 1\n10 62 1\n10 70 2\n10 71 2\n15 72 2\n15 81 3\n");
+  EXPECT_EQ(state.dataCount, 9);
+  EXPECT_EQ(store.notes[8], kEndMarker);
+}
+
+TEST(MidiReader, NoteOffAndVelocityZeroAreReleasesAndNoteZeroBecomesTwelve) {
+  freshStore();
+  Bytes body = concat({noteOn(0, 5, 0, 100), noteOn(1, 5, 0, 0), noteOn(1, 5, 64, 1),
+                       Bytes{0x01, 0x84, 64, 99}, Bytes{0x01, 0x84, 0, 0}});
+  ASSERT_EQ(load(smf({body})), kFileLoaded);
+  EXPECT_EQ(songText(), "0 12 5\n1 -12 5\n2 64 5\n3 -64 5\n4 -12 5\n");
+}
+
+TEST(MidiReader, VolumeFlagFirstVolumeOfATrackSetsLaterOnesOnlyRaise) {
+  freshStore();
+  state.channel.volume[0] = 120;
+  state.channel.volume[1] = 120;
+  // Track 1: 30 sets, 20 does not lower, 50 raises. Track 2 sets channel 2
+  // to 10 first, then the flag is taken: 5 on channel 1 is not taken.
+  Bytes one = {0x00, 0xB0, 7, 30, 0x00, 0xB0, 7, 20, 0x00, 0xB0, 7, 50};
+  Bytes two = {0x00, 0xB1, 7, 10, 0x00, 0xB0, 7, 5};
+  ASSERT_EQ(load(smf({one, two})), kFileLoaded);
+  EXPECT_EQ(state.channel.volume[0], 50);
+  EXPECT_EQ(state.channel.volume[1], 10);
+}
+
+TEST(MidiReader, ControllersAndProgramsSetTheChannelSettings) {
+  freshStore();
+  state.channel.modulation[3] = 99;  // reset by the load
+  state.channel.sustain[3] = 127;
+  state.channel.patch[5] = 17;       // kept: the file gives none
+  Bytes body = {0x00, 0xB2, 1, 40, 0x00, 0xB2, 64, 77, 0x00, 0xC2, 9,
+                0x00, 0xC9, 0, 0x00, 0xCA, 127,
+                // running status after a program change is a program change
+                0x00, 0xC3, 5, 0x00, 6};
+  ASSERT_EQ(load(smf({body})), kFileLoaded);
+  EXPECT_EQ(state.channel.modulation[2], 40);
+  EXPECT_EQ(state.channel.sustain[2], 77);
+  EXPECT_EQ(state.channel.patch[2], 10);
+  EXPECT_EQ(state.channel.patch[9], 129);   // program 0 on channel 10
+  EXPECT_EQ(state.channel.patch[10], 128);
+  EXPECT_EQ(state.channel.patch[3], 7);
+  EXPECT_EQ(state.channel.modulation[3], 0);
+  EXPECT_EQ(state.channel.sustain[3], 0);
+  EXPECT_EQ(state.channel.patch[5], 17);
+  EXPECT_EQ(state.dataCount, 1);
+}
+
+TEST(MidiReader, DrumProgramsAboveSixtyThreeStayAtPatch192) {
+  for (int program : {63, 64, 127}) {
+    freshStore();
+    ASSERT_EQ(load(smf({Bytes{0x00, 0xC9, static_cast<uint8_t>(program)}})), kFileLoaded);
+    EXPECT_EQ(state.channel.patch[9], 192) << program;
+  }
+}
+
+TEST(MidiReader, DataBytesAreMaskedToSevenBits) {
+  freshStore();
+  // A corrupt file: data bytes with bit 7 set after their status.
+  Bytes body = {0x00, 0xC1, 0xC5, 0x00, 0xB1, 7, 0xF0, 0x00, 0x91, 0x80, 0xBC, 0x00, 0x91, 0x80, 0x00};
+  ASSERT_EQ(load(smf({body})), kFileLoaded);
+  EXPECT_EQ(state.channel.patch[1], 0x45 + 1);
+  EXPECT_EQ(state.channel.volume[1], 0x70);
+  EXPECT_EQ(songText(), "0 12 2\n0 -12 2\n");
+}
+
+TEST(MidiReader, LeadingMetaEventsAndAProgramChangeFirst) {
+  freshStore();
+  Bytes named = {0x00, 0xFF, 0x03, 4, 'l', 'e', 'a', 'd', 0x00, 0xFF, 0x01, 1, 'x'};
+  append(named, noteOn(3, 1, 50, 100));
+  Bytes programFirst = {0x00, 0xC1, 4};
+  append(programFirst, noteOn(2, 2, 51, 100));
+  Bytes nameOnly = {0x00, 0xFF, 0x03, 1, 'n'};
+  ASSERT_EQ(load(smf({named, programFirst, nameOnly})), kFileLoaded);
+  EXPECT_EQ(songText(), "2 51 2\n3 50 1\n");
+  EXPECT_EQ(state.channel.patch[1], 5);
+}
+
+TEST(MidiReader, LongMetaEventsSystemExclusiveAndEscapesAreReadOver) {
+  struct Case {
+    const char* what;
+    Bytes event;  // with its delta
+  };
+  Bytes meta200 = {0x00, 0xFF, 0x01, 0x81, 0x48};
+  meta200.resize(meta200.size() + 200, 'm');
+  Bytes meta20000 = concat({Bytes{0x00, 0xFF, 0x7F}, vlq(20000)});
+  meta20000.resize(meta20000.size() + 20000, 0x90);
+  Bytes sysex = {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  Bytes sysexLengthF7 = concat({Bytes{0x00, 0xF0}, vlq(0x3B80)});  // length bytes F7 00
+  sysexLengthF7.resize(sysexLengthF7.size() + 0x3B80, 0x11);
+  Bytes escape = {0x00, 0xF7, 0x03, 0x90, 0x30, 0x40};
+  const Case cases[] = {
+      {"meta event of 200 bytes", meta200},
+      {"meta event of 20000 bytes", meta20000},
+      {"system exclusive", sysex},
+      {"system exclusive whose length holds F7", sysexLengthF7},
+      {"escaped packet", escape},
+  };
+  for (const Case& c : cases) {
+    freshStore();
+    Bytes body = concat({noteOn(1, 1, 60, 100), c.event, Bytes{0x02, 62, 100}});
+    ASSERT_EQ(load(smf({body})), kFileLoaded) << c.what;
+    // The running status of the note survives the event.
+    EXPECT_EQ(songText(), "1 60 1\n3 62 1\n") << c.what;
+  }
+}
+
+TEST(MidiReader, TrackLongerThan65535BytesLoadsWhole) {
+  freshStore(32767);
+  Bytes body;
+  for (int i = 0; i < 20000; ++i) append(body, noteOn(1, 3, 60, i % 2 ? 0 : 100));  // 100,000 bytes
+  ASSERT_EQ(load(smf({body, noteOn(0, 4, 70, 100)})), kFileLoaded);
+  EXPECT_EQ(state.dataCount, 20002);
+  EXPECT_EQ(store.times[20000], 20000u);
+  EXPECT_EQ(store.channels[0], 4);
+}
+
+TEST(MidiReader, ReadsPastTheEndAreDamage) {
+  // Every way a file can stop in the middle of a channel track.
+  Bytes full = smf({concat({noteOn(0, 1, 60, 100), Bytes{0x00, 0xF0, 0x03, 1, 2, 0xF7},
+                            Bytes{0x00, 0xFF, 0x01, 0x02, 'a', 'b'}, Bytes{0x81, 0x80, 0x00, 61, 0}})});
+  for (size_t cut = 4; cut < full.size(); ++cut) {
+    freshStore();
+    setOldSong();
+    std::string before = songText();
+    Bytes part(full.begin(), full.begin() + static_cast<long>(cut));
+    EXPECT_EQ(load(part), kFileDamaged) << "cut at " << cut;
+    EXPECT_EQ(songText(), before) << "cut at " << cut;
+  }
+}
+
+TEST(MidiReader, FailureInALaterTrackLeavesSongAndSettingsAsTheyWere) {
+  for (int code : {kFileDamaged, kFileNotLoadable}) {
+    freshStore();
+    setOldSong();
+    std::string before = songText();
+    ChannelSettings settings = state.channel;
+    Bytes good = {0x00, 0xC2, 50, 0x00, 0xB2, 7, 11, 0x00, 0xB2, 1, 12};
+    append(good, noteOn(0, 3, 60, 100));
+    Bytes bad = noteOn(5, 3, 61, 100);
+    Bytes file = smf({good, good});
+    if (code == kFileDamaged) {
+      append(file, track(bad));
+      file.pop_back();  // the file ends inside the note
+    } else {
+      append(bad, {0x00, 0xFF, 0x2F, 0x01, 0x00});  // end of track with a length
+      append(file, track(bad));
+    }
+    file[11] = 4;  // four tracks
+    EXPECT_EQ(load(file), code);
+    EXPECT_EQ(songText(), before);
+    EXPECT_EQ(std::memcmp(&settings, &state.channel, sizeof settings), 0);
+  }
+}
+
+TEST(MidiReader, StoreFullBeforeADamagedPartKeepsWhatWasMerged) {
+  // The store fills in the second track; its damaged end is never reached.
+  freshStore(40);  // ten events at most
+  Bytes first;
+  for (int i = 0; i < 6; ++i) append(first, noteOn(10, 1, 60, 100));
+  Bytes second;
+  for (int i = 0; i < 6; ++i) append(second, noteOn(1, 2, 70, 100));
+  // At time 100 every old event goes before the new note: the store fills
+  // while they move.
+  append(second, noteOn(94, 2, 71, 100));
+  append(second, {0x05, 0x91});  // the file ends inside this note
+  Bytes file = smf({first});
+  append(file, track(concat({second, Bytes{72}})));
+  file.pop_back();
+  file[11] = 3;
+  EXPECT_EQ(load(file), kFileStoreFull);
+  EXPECT_EQ(state.dataCount, 12);
+  EXPECT_EQ(songText(),
+            "1 70 2\n2 70 2\n3 70 2\n4 70 2\n5 70 2\n6 70 2\n10 60 1\n20 60 1\n30 60 1\n40 60 1\n50 60 1\n");
+  // With room for all of it the same file is damaged, and changes nothing.
+  freshStore(2000);
+  EXPECT_EQ(load(file), kFileDamaged);
+  EXPECT_EQ(state.dataCount, 1);
+}
+
+TEST(MidiReader, TimesBeyondTheLastLoadableTickAreNotLoadable) {
+  // 21,474,836 store ticks is the last time loadable.
+  freshStore();
+  EXPECT_EQ(load(smf({noteOn(21474836, 1, 60, 100)})), kFileLoaded);
+  freshStore();
+  EXPECT_EQ(load(smf({concat({noteOn(0, 1, 60, 100), noteOn(21474837, 1, 60, 0)})})), kFileNotLoadable);
+  EXPECT_EQ(state.dataCount, 1);
+}
+
+TEST(MidiReader, FileTimesBeyond32BitsDoNotWrap) {
+  freshStore();
+  Bytes body;
+  // Twenty of the largest deltas, each before an empty text event: 5.4e9
+  // file ticks, at a tempo of one microsecond a quarter note.
+  for (int i = 0; i < 20; ++i) append(body, {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00});
+  append(body, noteOn(0, 1, 60, 100));
+  ASSERT_EQ(load(smf({body}, 146, 1)), kFileLoaded);
+  EXPECT_EQ(songText(), "5368 60 1\n");
+}
+
+}  // namespace
