@@ -20,6 +20,7 @@
 
 #include <cassert>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "core/program_state.h"
@@ -37,7 +38,7 @@ namespace {
 constexpr double kLatestStoreTime = 21474836.0;
 // Microseconds per quarter note when the first track gives no tempo.
 constexpr uint32_t kDefaultTempo = 500000;
-constexpr double kTicksPerSecond = 146.0;  // the writer's division at one quarter note a second
+constexpr double kTicksPerSecond = 146.0;  // store ticks a second, as the conversion counts them
 constexpr size_t kLargestFile = size_t{64} << 20;
 constexpr int kMostTracks = 256;  // the track count is one byte
 // The merge stops once the write index passes capacity - this.

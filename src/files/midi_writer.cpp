@@ -98,6 +98,8 @@ void putChannelTrack(int k) {
   int patch = writtenPatch(k);
   char name[kTrackNameSize];
   int nameLength = std::snprintf(name, sizeof name, "SONTRIX Channel %d: %d: %s", k + 1, patch, patchName(patch));
+  if (nameLength < 0) nameLength = 0;
+  if (nameLength > kTrackNameSize - 1) nameLength = kTrackNameSize - 1;
 
   putBytes("MTrk", 4);
   size_t lengthAt = image.size;

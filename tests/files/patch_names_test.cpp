@@ -55,9 +55,14 @@ TEST(PatchNames, OneHundredTwentyEightNamesLeaveTheDrumNamesEmpty) {
 
 TEST(PatchNames, LoadsTheListFileFromTheCurrentDirectory) {
   files_test::freshStore();
+  std::string text = "# list\nfrom the file\n";
+  for (int i = 0; i < 50; ++i) text += "#" + std::string(90, 'c') + "\n";  // more than one read's worth
+  text += "second\n";
+  ASSERT_TRUE(files_test::writeFileBytes("patches.lst", files_test::Bytes(text.begin(), text.end())));
+  EXPECT_EQ(loadPatchNames(), 1);
+  EXPECT_STREQ(patchName(1), "from the file");
+  EXPECT_STREQ(patchName(2), "second");
   std::remove("patches.lst");
-  loadText("stale\n");
-  EXPECT_EQ(loadPatchNames(), sim_patchListMissingResult());
 }
 
 }  // namespace

@@ -95,7 +95,9 @@ TEST(ScanCodes, EveryBreakIsItsMakePlus128) {
     if (nm == 0) continue;
     EXPECT_LT(m[nm - 1], 0x80) << hid;
     EXPECT_EQ(b[nb - 1], m[nm - 1] + 0x80) << hid;
-    if (nm == 2) EXPECT_EQ(m[0], 0xE0) << hid;
+    if (nm == 2) {
+      EXPECT_EQ(m[0], 0xE0) << hid;
+    }
   }
 }
 

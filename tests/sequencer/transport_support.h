@@ -43,6 +43,7 @@ inline void freshProgram(int capacity = 200) {
     state.channel.volume[k] = 127;
   }
   allocateEventStore();
+  installTickService();
   buildMainScreen();
   state.dataCount = 1;
   writeEndMarker(0, 0);

@@ -38,6 +38,10 @@ enum class WaitMode {
 };
 
 constexpr uint64_t kMaxWaitNs = 100000000;  // a poll never sleeps longer than this
+// With the X connection polled, SDL's event pump (a dozen reads of the
+// socket) runs only when the connection has data or an X call may have
+// queued events; and at least this often, for SDL's own housekeeping.
+constexpr uint64_t kPumpAtLeastEveryNs = 50000000;
 constexpr int kMaxScaleRow = kScreenWidth * 16;
 
 struct Seen {
@@ -54,6 +58,8 @@ struct Video {
   bool shown;                     // the window is on the desktop (mode 18)
   WaitMode waitMode;
   int xfd;                        // the X connection, when x11
+  bool pumpNeeded;                // XFd mode: events may wait in the connection or in Xlib's queue
+  uint64_t lastPumpNs;
   uint32_t wakeEvent;             // SDL user event type for the SdlWait mode
   std::atomic<bool> sdlWaiting;   // the main thread sleeps in SDL_WaitEventTimeout
 
@@ -176,6 +182,7 @@ void present() {
   else drawRows<2>(s, mapped, y0, y1, x0, x1);
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 
+  video.pumpNeeded = true;  // the update's round trip may have read events
   if (full) {
     SDL_UpdateWindowSurface(video.window);
   } else {
@@ -234,6 +241,7 @@ void createWindow() {
 
 void followVideoMode() {
   if (!video.open) return;
+  if ((vga.mode == kVideoModeGraphics) != video.shown) video.pumpNeeded = true;
   if (vga.mode == kVideoModeGraphics && !video.shown) {
     if (!video.window) createWindow();
     else SDL_ShowWindow(video.window);
@@ -360,9 +368,15 @@ void handleEvent(const SDL_Event& e) {
 void service() {
   if (!video.open) return;
   followVideoMode();
-  if (video.shown && changesPending() && nowNs() >= presentDueNs()) present();
+  uint64_t now = nowNs();
+  if (video.shown && changesPending() && now >= presentDueNs()) present();
+  if (video.waitMode != WaitMode::XFd || video.pumpNeeded || now - video.lastPumpNs >= kPumpAtLeastEveryNs) {
+    video.pumpNeeded = false;
+    video.lastPumpNs = now;
+    SDL_PumpEvents();
+  }
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handleEvent(e);
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(e);
 }
 
 // ---------------------------------------------------------------------------
@@ -376,8 +390,11 @@ bool somethingNew(const Seen& seen) {
 // Sleeps until the next tick, input event or due present, whichever comes
 // first (at most kMaxWaitNs).
 void waitForSomething(const Seen& seen) {
-  hostDrainWake();
   service();
+  if (somethingNew(seen)) return;
+  // Drained only now, and checked again, so that a tick between the check
+  // and the poll still wakes the poll.
+  hostDrainWake();
   if (somethingNew(seen)) return;
 
   uint64_t timeout = kMaxWaitNs;
@@ -398,7 +415,8 @@ void waitForSomething(const Seen& seen) {
     pollfd fds[2] = {{hostWakeDescriptor(), POLLIN, 0}, {video.xfd, POLLIN, 0}};
     int n = video.waitMode == WaitMode::XFd ? 2 : 1;
     timespec ts = {static_cast<time_t>(timeout / 1000000000ull), static_cast<long>(timeout % 1000000000ull)};
-    ppoll(fds, static_cast<nfds_t>(n), &ts, nullptr);
+    int ready = ppoll(fds, static_cast<nfds_t>(n), &ts, nullptr);
+    if (ready <= 0 || (n == 2 && fds[1].revents != 0)) video.pumpNeeded = true;
   }
   service();
 }
@@ -480,6 +498,7 @@ void mouseMovePointer(int x, int y) {
     int s = video.scale;
     SDL_WarpMouseInWindow(video.window, video.offsetX + vga.pointerX * s + s / 2,
                           video.offsetY + vga.pointerY * s + s / 2);
+    video.pumpNeeded = true;
   }
 }
 

@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""Measurements of the host program under an X server (run inside xvfb-run;
+run_all.sh does that). Prints a Markdown table of the figures.
+
+  measure_host.py --build BUILD-DIR [--quick] [--only NAME ...]
+
+- idle: CPU of the program in the ready state over 30 s, with a capture
+  output, and with the embedded synthesizer rendering (SDL's dummy audio
+  driver stands in for a sound card) plus a capture.
+- latency: XTest key press/release to the message handed to the outputs, from
+  the capture's timestamps (taken on the monotonic clock for this, with
+  SONTRIX_CAPTURE_CLOCK=monotonic), 400 presses and 400 releases.
+- timer: lateness of the timer handler over 60 s, idle and with every core
+  busy.
+- startup: fork to the window mapped, and the resident memory once ready,
+  median of 15 runs, with the synthesizer and the small soundfont loaded.
+"""
+import argparse
+import ctypes
+import os
+import random
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+KEYS = [24, 25, 26, 27, 28, 29, 30, 31, 32, 33]  # X keycodes of Q..P (evdev 16..25 + 8)
+
+
+def env(**extra):
+    e = dict(os.environ)
+    e.update({"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0", "LC_ALL": "C.UTF-8"})
+    e.update(extra)
+    return e
+
+
+def percentile(values, p):
+    s = sorted(values)
+    return s[min(len(s) - 1, int(len(s) * p / 100))]
+
+
+def start(build, outputs, extra_env=None, settle=2.0):
+    work = tempfile.mkdtemp(prefix="sontrix-bench-")
+    capture = os.path.join(work, "capture.txt")
+    args = [os.path.join(build, "sontrix")]
+    for o in outputs:
+        args += ["--output", o.replace("CAPTURE", capture)]
+    p = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=work,
+                         env=env(**(extra_env or {})))
+    time.sleep(settle)
+    return p, capture
+
+
+def stop(p):
+    p.send_signal(signal.SIGTERM)
+    try:
+        p.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        p.kill()
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def threads(pid):
+    return len(os.listdir("/proc/%d/task" % pid))
+
+
+def measure_idle(build, seconds):
+    rows = []
+    for label, outputs, extra in [("capture output", ["capture:CAPTURE"], {}),
+                                  ("synthesizer (TimGM6mb, 48 kHz, 256 frames) + capture",
+                                   ["synth", "capture:CAPTURE"], {"SDL_AUDIODRIVER": "dummy"})]:
+        p, _ = start(build, outputs, extra, settle=3.0)
+        a = cpu_seconds(p.pid)
+        time.sleep(seconds)
+        b = cpu_seconds(p.pid)
+        rows.append(("Idle CPU in the ready state, " + label, "%.2f %% of one core (%d threads)" %
+                     (100.0 * (b - a) / seconds, threads(p.pid))))
+        stop(p)
+    return rows
+
+
+class XTest:
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XWarpPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                          ctypes.c_int, ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_int]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            raise SystemExit("no X display")
+
+    def key(self, keycode, down):
+        """Sends the key event and returns the monotonic time (ns) it left."""
+        t = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+        self.xtst.XTestFakeKeyEvent(self.display, keycode, 1 if down else 0, 0)
+        self.x11.XFlush(self.display)
+        return t
+
+
+class CaptureFollower:
+    def __init__(self, path):
+        self.f = open(path)
+        self.f.seek(0, os.SEEK_END)
+        self.partial = ""
+
+    def next_matching(self, predicate, timeout=2.0):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            chunk = self.f.read()
+            if chunk:
+                self.partial += chunk
+                while "\n" in self.partial:
+                    line, self.partial = self.partial.split("\n", 1)
+                    t, _, rest = line.partition(" ")
+                    if predicate(rest):
+                        return int(t)
+            else:
+                time.sleep(0.0001)
+        return None
+
+
+def measure_latency(build, presses):
+    p, capture = start(build, ["capture:CAPTURE"], {"SONTRIX_CAPTURE_CLOCK": "monotonic"}, settle=2.5)
+    wid = subprocess.run(["xdotool", "search", "--pid", str(p.pid)], capture_output=True, text=True).stdout.split()
+    if wid:
+        subprocess.run(["xdotool", "mousemove", "--window", wid[0], "300", "300"])
+        time.sleep(0.3)
+    x = XTest()
+    follow = CaptureFollower(capture)
+    down_lat, up_lat, missed = [], [], 0
+    for i in range(presses):
+        key = KEYS[i % len(KEYS)]
+        for down, store in ((True, down_lat), (False, up_lat)):
+            time.sleep(random.uniform(0.02, 0.05))  # not in step with the ticks
+            sent = x.key(key, down)
+            got = follow.next_matching(
+                lambda m: m.startswith("9") and (m.endswith(" 00") != down) and len(m.split()) == 3)
+            if got is None:
+                missed += 1
+            else:
+                store.append(got - sent / 1000.0)
+    stop(p)
+    both = down_lat + up_lat
+    if not both:
+        return [("Key to MIDI (XTest to capture)", "no notes seen")]
+    ms = lambda v: "%.2f" % (v / 1000.0)
+    return [("Key to MIDI, XTest event to message handed over, %d presses + %d releases" % (len(down_lat), len(up_lat)),
+             "median %s ms, p99 %s ms, max %s ms (presses: median %s, p99 %s; releases: median %s, p99 %s)%s" %
+             (ms(statistics.median(both)), ms(percentile(both, 99)), ms(max(both)),
+              ms(statistics.median(down_lat)), ms(percentile(down_lat, 99)),
+              ms(statistics.median(up_lat)), ms(percentile(up_lat, 99)),
+              ", %d missed" % missed if missed else ""))]
+
+
+def measure_timer(build, seconds):
+    tool = os.path.join(build, "bench", "host", "sontrix_timer_lateness")
+    rows = []
+    idle = subprocess.run([tool, str(seconds)], capture_output=True, text=True).stdout.strip()
+    rows.append(("Timer lateness, idle machine, %g s" % seconds, idle))
+    burners = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(os.cpu_count() or 1)]
+    try:
+        busy = subprocess.run([tool, str(seconds)], capture_output=True, text=True).stdout.strip()
+    finally:
+        for b in burners:
+            b.kill()
+            b.wait()
+    rows.append(("Timer lateness, all %d cores busy, %g s" % (os.cpu_count(), seconds), busy))
+    return rows
+
+
+def measure_startup(build, runs):
+    tool = os.path.join(build, "bench", "host", "sontrix_startup_time")
+    rows = []
+    for label, args, extra in [("synthesizer with TimGM6mb loaded", ["--output", "synth"], {"SDL_AUDIODRIVER": "dummy"}),
+                               ("capture output", ["--output", "capture:/dev/null"], {})]:
+        shown, rss = [], []
+        for _ in range(runs):
+            out = subprocess.run([tool, "1.5", os.path.join(build, "sontrix")] + args, capture_output=True,
+                                 text=True, env=env(**extra), cwd=tempfile.gettempdir()).stdout.split()
+            if len(out) == 2:
+                shown.append(float(out[0]))
+                rss.append(int(out[1]) / 1024.0)
+        if shown:
+            rows.append(("Start-up to the window shown, " + label,
+                         "median %.0f ms (min %.0f, max %.0f, %d runs)" %
+                         (statistics.median(shown), min(shown), max(shown), len(shown))))
+            rows.append(("Resident memory in the ready state, " + label, "%.1f MiB" % statistics.median(rss)))
+    return rows
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--quick", action="store_true", help="short runs, to try the scripts")
+    parser.add_argument("--only", nargs="*", default=["idle", "latency", "timer", "startup"])
+    args = parser.parse_args()
+    args.build = os.path.abspath(args.build)
+    q = args.quick
+    rows = []
+    if "startup" in args.only:
+        rows += measure_startup(args.build, 3 if q else 15)
+    if "idle" in args.only:
+        rows += measure_idle(args.build, 5 if q else 30)
+    if "latency" in args.only:
+        rows += measure_latency(args.build, 40 if q else 400)
+    if "timer" in args.only:
+        rows += measure_timer(args.build, 5 if q else 60)
+    print("| Measurement | Figure |")
+    print("|---|---|")
+    for what, figure in rows:
+        print("| %s | %s |" % (what, figure))
+
+
+if __name__ == "__main__":
+    main()

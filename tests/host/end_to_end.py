@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""The real program end to end under an X server (run inside xvfb-run).
+
+Starts sontrix with a capture output, waits for its window and its start-up
+sequence, plays a key through real X input, ends it by each exit path (window
+close, SIGTERM, SIGINT) and checks the capture and the farewell box. Also the
+refusals: no display, an output that cannot be opened, and the option texts.
+"""
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import time
+import wave
+
+FAREWELL = ("\n\u2554" + "\u2550" * 50 + "\u2557\n"
+            "\u2551 Hope you had fun with SONTRIX - see you later... \u2551\n"
+            "\u255a" + "\u2550" * 50 + "\u255d\n\n")
+SYNTAX = "\n\nSYNTAX: SONTRIX [buffer in notes (on/off)] [filename] [midiport]\n\n"
+RESYNC_MESSAGES = 7 * 16
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+    return condition
+
+
+def environment(**extra):
+    env = dict(os.environ)
+    env.update({"LC_ALL": "C.UTF-8", "SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0",
+                "SDL_AUDIODRIVER": "dummy"})
+    env.update(extra)
+    return {k: v for k, v in env.items() if v is not None}
+
+
+def read_capture(path):
+    """[(microseconds, "B0 0A 40" or "cmd 3F")] of a capture file."""
+    messages = []
+    if not os.path.exists(path):
+        return messages
+    with open(path) as f:
+        for line in f:
+            if not line.endswith("\n"):
+                break  # being written
+            time_text, _, rest = line.rstrip("\n").partition(" ")
+            messages.append((int(time_text), rest))
+    return messages
+
+
+def wait_for(predicate, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.02)
+    return predicate()
+
+
+def is_resync(messages):
+    """Seven passes over channels 1..16: the 320-byte resynchronisation."""
+    if len(messages) != RESYNC_MESSAGES:
+        return False
+    passes = [("B", "7B", "00"), ("B", "79", "00"), ("B", "40", "00"), ("B", "01", None), ("B", "07", None),
+              ("B", "40", None)]
+    i = 0
+    total = 0
+    for kind, controller, value in passes:
+        for k in range(16):
+            parts = messages[i].split()
+            if len(parts) != 3 or parts[0] != "%s%X" % (kind, k) or parts[1] != controller:
+                return False
+            if value is not None and parts[2] != value:
+                return False
+            total += 3
+            i += 1
+    for k in range(16):
+        parts = messages[i].split()
+        if len(parts) != 2 or parts[0] != "C%X" % k:
+            return False
+        total += 2
+        i += 1
+    return total == 320
+
+
+def startup_seen(path):
+    messages = [m for _, m in read_capture(path)]
+    return len(messages) >= 1 + 32 + RESYNC_MESSAGES and messages
+
+
+def check_startup(messages, label):
+    check(messages[0] == "cmd 3F", label + ": the UART command comes first")
+    check(messages[1:17] == ["B%X 0A 40" % k for k in range(16)], label + ": pan centred on 16 channels")
+    check(messages[17:33] == ["E%X 00 40" % k for k in range(16)], label + ": pitch bend centred on 16 channels")
+    check(is_resync(messages[33:33 + RESYNC_MESSAGES]), label + ": the start-up resync of 320 bytes")
+
+
+def window_of(pid):
+    def find():
+        r = subprocess.run(["xdotool", "search", "--pid", str(pid)], capture_output=True, text=True)
+        ids = r.stdout.split()
+        return ids[0] if ids else None
+    return wait_for(find, 10)
+
+
+def run_until_ready(args, work, label, env=None):
+    capture = os.path.join(work, label + ".capture")
+    if os.path.exists(capture):
+        os.unlink(capture)
+    out = open(os.path.join(work, label + ".stdout"), "wb")
+    err = open(os.path.join(work, label + ".stderr"), "wb")
+    process = subprocess.Popen([args.program, "--output", "capture:" + capture], stdout=out, stderr=err,
+                               env=env or environment(), cwd=work)
+    ready = wait_for(lambda: startup_seen(capture), 10)
+    check(ready, label + ": the start-up sequence reaches the capture")
+    return process, capture
+
+
+def finish(process, capture, work, label, startup_count):
+    try:
+        status = process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        check(False, label + ": the program ends")
+        return
+    check(status == 0, label + ": exit status 0 (got %d)" % status)
+    messages = [m for _, m in read_capture(capture)]
+    times = [t for t, _ in read_capture(capture)]
+    check(times == sorted(times), label + ": capture times run forward")
+    if check(len(messages) >= startup_count + RESYNC_MESSAGES, label + ": a shutdown sequence follows"):
+        check_startup(messages, label)
+        check(is_resync(messages[-RESYNC_MESSAGES:]), label + ": the shutdown resync ends the capture")
+    with open(os.path.join(work, label + ".stdout"), encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    check(FAREWELL in text, label + ": the farewell box in UTF-8 on stdout")
+
+
+def test_window_close(args, work):
+    process, capture = run_until_ready(args, work, "close")
+    window = window_of(process.pid)
+    if not check(window, "close: the window is shown"):
+        process.kill()
+        return
+    startup_count = len(read_capture(capture))
+    # A key played through real X input: its Note On and its note off.
+    subprocess.run(["xdotool", "mousemove", "--window", window, "300", "300"], check=False)
+    subprocess.run(["xdotool", "keydown", "--window", window, "w"], check=False)
+    time.sleep(0.1)
+    subprocess.run(["xdotool", "keyup", "--window", window, "w"], check=False)
+    def note_pair():
+        new = [m.split() for _, m in read_capture(capture)[startup_count:]]
+        ons = [m for m in new if len(m) == 3 and m[0].startswith("9") and m[2] != "00"]
+        offs = [m for m in new if len(m) == 3 and m[0].startswith("9") and m[2] == "00"]
+        return ons and offs and ons[0][:2] == offs[0][:2]
+    check(wait_for(note_pair, 5), "close: a key plays its note on and off")
+    startup_count = len(read_capture(capture))
+    subprocess.run([args.close_window, window], check=False)
+    finish(process, capture, work, "close", startup_count)
+
+
+def test_signal(args, work, sig, label, env=None):
+    process, capture = run_until_ready(args, work, label, env)
+    startup_count = len(read_capture(capture))
+    process.send_signal(sig)
+    finish(process, capture, work, label, startup_count)
+
+
+def test_refusals(args, work):
+    capture = os.path.join(work, "nodisplay.capture")
+    r = subprocess.run([args.program, "--output", "capture:" + capture], capture_output=True, text=True,
+                       env=environment(DISPLAY=None, WAYLAND_DISPLAY=None, SDL_VIDEODRIVER=None), timeout=20)
+    check(r.returncode != 0, "no display: non-zero exit status")
+    check("no display" in r.stderr, "no display: said on stderr (%r)" % r.stderr)
+    check(not os.path.exists(capture), "no display: nothing touched")
+
+    r = subprocess.run([args.program, "--output", "capture:" + os.path.join(work, "no-such-dir", "x")],
+                       capture_output=True, text=True, env=environment(), timeout=20)
+    check(r.returncode != 0, "unwritable capture: non-zero exit status")
+    check("MIDI ports" in r.stderr, "unwritable capture: the ports are listed (%r)" % r.stderr)
+
+    r = subprocess.run([args.program, "--output", "port:no such port"], capture_output=True, text=True,
+                       env=environment(), timeout=20)
+    check(r.returncode != 0 and "no such port" in r.stderr, "missing port: refused (%r)" % r.stderr)
+
+    r = subprocess.run([args.program, "--help"], capture_output=True, text=True, env=environment(), timeout=20)
+    check(r.returncode == 0 and r.stdout.startswith(SYNTAX) and "--output" in r.stdout, "--help text")
+    r = subprocess.run([args.program, "?"], capture_output=True, text=True,
+                       env=environment(DISPLAY=None), timeout=20)
+    check(r.returncode == 0 and r.stdout == SYNTAX, "? prints only the syntax, with no display needed")
+    r = subprocess.run([args.program, "--version"], capture_output=True, text=True, env=environment(), timeout=20)
+    check(r.returncode == 0 and r.stdout.startswith("SONTRIX "), "--version")
+    r = subprocess.run([args.program, "--bogus"], capture_output=True, text=True, env=environment(), timeout=20)
+    check(r.returncode != 0 and "--bogus" in r.stderr, "an unknown option is refused")
+
+
+def test_wav(args, work):
+    path = os.path.join(work, "take.wav")
+    capture = os.path.join(work, "wav.capture")
+    for p in (path, capture):
+        if os.path.exists(p):
+            os.unlink(p)
+    process = subprocess.Popen([args.program, "--output", "wav:" + path, "--output", "capture:" + capture],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               env=environment(SDL_VIDEODRIVER="offscreen"), cwd=work)
+    check(wait_for(lambda: startup_seen(capture), 10), "wav: the program starts")
+    time.sleep(0.5)
+    process.send_signal(signal.SIGTERM)
+    process.wait(timeout=10)
+    try:
+        with wave.open(path) as w:
+            seconds = w.getnframes() / w.getframerate()
+            check(w.getnchannels() == 2 and w.getsampwidth() == 2, "wav: 16-bit stereo")
+            check(seconds >= 0.4, "wav: rendered in real time while it ran (%.2f s)" % seconds)
+    except (OSError, wave.Error) as e:
+        check(False, "wav: a readable WAV file (%s)" % e)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--close-window", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    os.makedirs(args.work, exist_ok=True)
+
+    test_window_close(args, args.work)
+    test_signal(args, args.work, signal.SIGTERM, "sigterm")
+    test_signal(args, args.work, signal.SIGINT, "sigint-headless", environment(SDL_VIDEODRIVER="offscreen"))
+    test_refusals(args, args.work)
+    test_wav(args, args.work)
+
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("all end-to-end checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

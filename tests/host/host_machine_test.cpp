@@ -1,0 +1,158 @@
+// The host machine without a window: the MIDI interface with a capture
+// output, and the timer thread.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::vector<std::string> readLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string tempPath(const char* name) {
+  return std::string(testing::TempDir()) + "/sontrix_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::atomic<int> clicks{0};
+void clickingHandler() {
+  // The metronome's way: three data port writes from the timer thread.
+  midiWriteDataPort(0x330, 0x99);
+  midiWriteDataPort(0x330, 0x21);
+  midiWriteDataPort(0x330, 0x7F);
+  clicks.fetch_add(1);
+}
+
+void waitForTicks(uint64_t from, uint64_t ticks) {
+  for (int i = 0; i < 400 && hostTickSerial() < from + ticks; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+TEST(HostMachine, MessagesStayWholeWhileTheTimerClicks) {
+  hostStartClock();
+  std::string path = tempPath("capture.txt");
+  std::string error;
+  ASSERT_TRUE(hostOpenOutputs({{OutputKind::Capture, path}}, "", error)) << error;
+  hostStartTimer();
+  TimerHandler bios = timerGetVector();
+  timerSetVector(clickingHandler);
+  timerWriteCounter0(0x00);
+  timerWriteCounter0(0x04);  // divisor 1024: 1165 ticks a second, clicks racing the main flow
+
+  midiWriteStatusPort(0x331, 0x3F);
+  uint64_t start = hostTickSerial();
+  int sent = 0;
+  while (hostTickSerial() < start + 60 && sent < 2000000) {
+    midiWriteDataPort(0x330, 0x90);
+    midiWriteDataPort(0x330, 0x3C);
+    midiWriteDataPort(0x330, 0x7F);
+    ++sent;
+  }
+  timerSetVector(bios);
+  timerWriteCounter0(0xFF);
+  timerWriteCounter0(0xFF);
+  hostStopTimer();
+  hostCloseOutputs();
+
+  std::vector<std::string> lines = readLines(path);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[0].find(" cmd 3F"), std::string::npos) << lines[0];
+  int notes = 0, clickLines = 0;
+  long long previous = -1;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::istringstream in(lines[i]);
+    long long t;
+    std::string bytes;
+    in >> t;
+    std::getline(in, bytes);
+    ASSERT_GE(t, previous) << "times run forward: " << lines[i];
+    previous = t;
+    if (bytes == " 90 3C 7F") ++notes;
+    else if (bytes == " 99 21 7F") ++clickLines;
+    else FAIL() << "a split message: " << lines[i];
+  }
+  EXPECT_EQ(notes, sent);
+  EXPECT_EQ(clickLines, clicks.load());
+  EXPECT_GT(clickLines, 10);
+  unlink(path.c_str());
+}
+
+std::atomic<int> fastTicks{0};
+TimerHandler chained = nullptr;
+void countingHandler() {
+  if (fastTicks.fetch_add(1) % 8 == 7) chained();  // the BIOS sees its own rate
+}
+
+TEST(HostMachine, TheBiosHandlerKeepsTheTimeOfDay) {
+  hostStartTimer();
+  chained = timerGetVector();
+  uint32_t before = biosTimeOfDay().load();
+  uint64_t serial = hostTickSerial();
+  waitForTicks(serial, 3);  // 18.2 a second
+  uint32_t slow = biosTimeOfDay().load() - before;
+  EXPECT_GE(slow, 3u);
+
+  timerSetVector(countingHandler);
+  timerWriteCounter0(0x00);
+  timerWriteCounter0(0x20);  // the new rate applies after the high byte
+  serial = hostTickSerial();
+  before = biosTimeOfDay().load();
+  waitForTicks(serial, 40);
+  timerSetVector(chained);
+  uint32_t advanced = biosTimeOfDay().load() - before;
+  int ticks = fastTicks.load();
+  timerWriteCounter0(0xFF);
+  timerWriteCounter0(0xFF);
+  hostStopTimer();
+  EXPECT_GE(ticks, 40);
+  // One BIOS count per eight fast ticks (give or take the ticks around the
+  // handler change).
+  EXPECT_NEAR(static_cast<int>(advanced), ticks / 8, 2);
+}
+
+TEST(HostMachine, AFailingOutputIsReportedOnceAndTheRunGoesOn) {
+  std::string error;
+  ASSERT_TRUE(hostOpenOutputs({{OutputKind::Capture, "/dev/full"}, {OutputKind::Discard, ""}}, "", error)) << error;
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 5; ++i) {
+    midiWriteDataPort(0x330, 0xB0);
+    midiWriteDataPort(0x330, 0x7B);
+    midiWriteDataPort(0x330, 0x00);
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  hostCloseOutputs();
+  size_t first = err.find("capture:/dev/full");
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_EQ(err.find("capture:/dev/full", first + 1), std::string::npos) << err;
+}
+
+TEST(HostMachine, AnOutputThatCannotBeOpenedIsRefusedWithThePorts) {
+  std::string error;
+  EXPECT_FALSE(hostOpenOutputs({{OutputKind::Capture, "/nonexistent-dir/x.txt"}}, "", error));
+  EXPECT_NE(error.find("capture:/nonexistent-dir/x.txt"), std::string::npos) << error;
+  EXPECT_NE(error.find("MIDI ports"), std::string::npos) << error;
+  error.clear();
+  EXPECT_FALSE(hostOpenOutputs({{OutputKind::Port, "no such port anywhere"}}, "", error));
+  EXPECT_NE(error.find("no such port anywhere"), std::string::npos) << error;
+}
+
+TEST(HostMachine, TheInterfaceIsAlwaysReadyAndSilent) {
+  EXPECT_EQ(midiReadStatusPort(0x331) & kMidiStatusNotReady, 0);
+  EXPECT_NE(midiReadStatusPort(0x331) & kMidiStatusNoInput, 0);
+  EXPECT_NE(midiReadStatusPort(0x301) & kMidiStatusNoInput, 0);  // at any address
+}
+
+}  // namespace

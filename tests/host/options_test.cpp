@@ -1,0 +1,102 @@
+#include "platform/host/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+HostOptions parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "sontrix");
+  return parseHostOptions(static_cast<int>(args.size()), args.data());
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(HostOptions, OptionsMayStandAnywhere) {
+  HostOptions o = parse({"5000", "--output", "capture:log.txt", "song", "--scale", "3", "--output=synth", "800"});
+  EXPECT_TRUE(o.error.empty()) << o.error;
+  EXPECT_EQ(o.positional, (Strings{"5000", "song", "800"}));
+  ASSERT_EQ(o.outputs.size(), 2u);
+  EXPECT_EQ(o.outputs[0].kind, OutputKind::Capture);
+  EXPECT_EQ(o.outputs[0].argument, "log.txt");
+  EXPECT_EQ(o.outputs[1].kind, OutputKind::Synth);
+  EXPECT_EQ(o.scale, 3);
+}
+
+TEST(HostOptions, Flags) {
+  HostOptions o = parse({"--list-outputs", "--version", "--help", "--soundfont", "a.sf2"});
+  EXPECT_TRUE(o.listOutputs);
+  EXPECT_TRUE(o.version);
+  EXPECT_TRUE(o.help);
+  EXPECT_EQ(o.soundfont, "a.sf2");
+  EXPECT_TRUE(o.positional.empty());
+  HostOptions none = parse({});
+  EXPECT_TRUE(none.outputs.empty());  // the synthesizer then
+  EXPECT_EQ(none.scale, 0);
+}
+
+TEST(HostOptions, ProgramArgumentsKeepTheirForm) {
+  // A single dash, a question mark and blanks belong to the program.
+  HostOptions o = parse({"-?", " 12", "my.song"});
+  EXPECT_EQ(o.positional, (Strings{"-?", " 12", "my.song"}));
+  HostOptions after = parse({"--", "--output", "x"});
+  EXPECT_EQ(after.positional, (Strings{"--output", "x"}));
+  EXPECT_TRUE(after.outputs.empty());
+}
+
+TEST(HostOptions, Outputs) {
+  struct Case {
+    const char* text;
+    bool ok;
+    OutputKind kind;
+    const char* argument;
+  } cases[] = {
+      {"synth", true, OutputKind::Synth, ""},
+      {"wav:take.wav", true, OutputKind::Wav, "take.wav"},
+      {"port:Through", true, OutputKind::Port, "Through"},
+      {"port:0", true, OutputKind::Port, "0"},
+      {"virtual", true, OutputKind::Virtual, ""},
+      {"capture:/tmp/a b.txt", true, OutputKind::Capture, "/tmp/a b.txt"},
+      {"none", true, OutputKind::Discard, ""},
+      {"wav:", false, OutputKind::Synth, ""},
+      {"capture", false, OutputKind::Synth, ""},
+      {"synth:x", false, OutputKind::Synth, ""},
+      {"alsa", false, OutputKind::Synth, ""},
+      {"", false, OutputKind::Synth, ""},
+  };
+  for (const Case& c : cases) {
+    OutputSpec spec{OutputKind::Synth, ""};
+    ASSERT_EQ(parseOutputSpec(c.text, spec), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(spec.kind, c.kind) << c.text;
+    EXPECT_EQ(spec.argument, c.argument) << c.text;
+  }
+}
+
+TEST(HostOptions, Refusals) {
+  const std::vector<std::vector<const char*>> bad = {
+      {"--output"},        {"--output", "midi"}, {"--scale", "0"},     {"--scale", "17"},
+      {"--scale", "2x"},   {"--scale"},          {"--soundfont"},      {"--soundfont="},
+      {"--fullscreen"},    {"--outputs", "synth"},
+  };
+  for (const auto& args : bad) {
+    HostOptions o = parse(args);
+    EXPECT_FALSE(o.error.empty()) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+  }
+  HostOptions o = parse({"--scale", "16", "--scale=1"});
+  EXPECT_TRUE(o.error.empty());
+  EXPECT_EQ(o.scale, 1);
+}
+
+TEST(HostOptions, HelpBeginsWithTheSyntaxText) {
+  std::string help = hostHelpText();
+  const std::string syntax = "\n\nSYNTAX: SONTRIX [buffer in notes (on/off)] [filename] [midiport]\n\n";
+  EXPECT_EQ(help.compare(0, syntax.size(), syntax), 0);
+  for (const char* option : {"--output", "--soundfont", "--list-outputs", "--scale", "--version", "--help",
+                             "synth", "wav:FILE", "port:NAME", "virtual", "capture:FILE", "none"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+}  // namespace

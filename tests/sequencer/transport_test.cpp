@@ -1,0 +1,418 @@
+// The transport run as the whole program on the simulated machine, and its
+// loops run alone where a test needs a song the keys cannot make.
+#include <gtest/gtest.h>
+
+#include "core/program_state.h"
+#include "platform/sim/sim.h"
+#include "sequencer/event_store.h"
+#include "sequencer/keyboard_input.h"
+#include "sequencer/transport.h"
+#include "sequencer/transport_support.h"
+#include "support/sim_program.h"
+#include "ui/command_map.h"
+
+namespace {
+
+using namespace transport_test;
+using testing_support::runProgramUntilStopped;
+using testing_support::scriptExitGesture;
+
+const char* const kWOn = "90 30 7F";
+const char* const kWOff = "90 30 00";
+const char* const kEOn = "90 32 7F";
+
+// Record W (held 30 ticks) and E 60 ticks after W, between F5 at 100 and
+// Esc at 400.
+void scriptTakeOfWAndE() {
+  sim::tapKey(100, kF5);
+  sim::tapKey(200, kW, 30);
+  sim::tapKey(260, kE, 30);
+  sim::tapKey(400, kEsc);
+}
+
+int runUntil(uint32_t tick, std::vector<std::string> args = {}) {
+  sim::stopAt(tick);
+  return runProgramUntilStopped(args);
+}
+
+TEST(Transport, RecordAndPlayBackWithTheRecordedSpacingAfterTheLeadIn) {
+  sim::reset();
+  scriptTakeOfWAndE();
+  sim::tapKey(600, kF7);
+  ASSERT_EQ(runUntil(1000), -1);
+  EXPECT_EQ(state.dataCount, 5);
+  EXPECT_EQ(song(), "100:48/1 130:-48/1 160:50/1 190:-50/1");
+  EXPECT_EQ(lampColour(), 2) << "the song is over: ready again";
+  std::vector<uint32_t> w = messageTicks(kWOn), e = messageTicks(kEOn);
+  ASSERT_EQ(w.size(), 2u);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(w[1], 610u) << "10 ticks after F7";
+  EXPECT_EQ(messageTicks(kWOff).back(), 640u);
+  EXPECT_EQ(e[1], 670u);
+}
+
+TEST(Transport, F8DuringPlayMovesTheDataIndexToTheNextEvent) {
+  sim::reset();
+  scriptTakeOfWAndE();
+  sim::tapKey(600, kF7);
+  sim::tapKey(650, kF8);  // after the W release (640), before E (670)
+  sim::tapKey(700, kF7);
+  ASSERT_EQ(runUntil(900), -1);
+  EXPECT_EQ(state.dataIndex, 2);
+  std::vector<uint32_t> e = messageTicks(kEOn);
+  ASSERT_EQ(e.size(), 2u) << "E recorded, then played once from the new index";
+  EXPECT_EQ(e[1], 710u);
+  EXPECT_EQ(messageTicks(kWOn).size(), 2u);
+}
+
+TEST(Transport, EscDuringPlayKeepsTheDataIndex) {
+  sim::reset();
+  scriptTakeOfWAndE();
+  sim::tapKey(600, kF7);
+  sim::tapKey(650, kEsc);
+  ASSERT_EQ(runUntil(800), -1);
+  EXPECT_EQ(state.dataIndex, 0);
+  EXPECT_EQ(messageTicks(kEOn).size(), 1u);
+}
+
+TEST(Transport, SpeedTwoHundredPlaysTwiceAsFast) {
+  sim::reset();
+  scriptTakeOfWAndE();
+  for (int k = 0; k < 10; ++k) sim::click(450 + 6 * k, 540, 352);  // playback speed + 10
+  sim::tapKey(600, kF7);
+  ASSERT_EQ(runUntil(900), -1);
+  EXPECT_EQ(state.playbackSpeed, 200);
+  std::vector<uint32_t> w = messageTicks(kWOn), e = messageTicks(kEOn);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[1] - w[1], 30u);
+}
+
+TEST(Transport, SpeedChangeWhilePlayingKeepsThePosition) {
+  sim::reset();
+  scriptTakeOfWAndE();
+  sim::tapKey(600, kF7);
+  // 615: W has played (610); E is due 60 play ticks after W. At 110 % the
+  // remaining 55 ticks of play time take 50 ticks.
+  sim::click(615, 540, 352);
+  ASSERT_EQ(runUntil(900), -1);
+  std::vector<uint32_t> e = messageTicks(kEOn);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_NEAR(static_cast<double>(e[1]), 615 + 55 * 100.0 / 110, 1.0);
+}
+
+TEST(Transport, SpeedChangeWhileRecordingDoesNotRescaleTheTake) {
+  sim::reset();
+  sim::tapKey(100, kF5);
+  sim::tapKey(200, kW);
+  sim::click(300, 540, 352);
+  sim::tapKey(400, kE);
+  sim::tapKey(500, kEsc);
+  ASSERT_EQ(runUntil(600), -1);
+  EXPECT_EQ(state.playbackSpeed, 110);
+  EXPECT_EQ(song(), "100:48/1 102:-48/1 300:50/1 302:-50/1");
+}
+
+TEST(Transport, InPlayTheLetterKeysMakeNoSound) {
+  sim::reset();
+  scriptTakeOfWAndE();
+  sim::tapKey(600, kF7);
+  sim::tapKey(605, kR);
+  ASSERT_EQ(runUntil(800), -1);
+  EXPECT_TRUE(messageTicks("90 34 7F").empty());
+}
+
+TEST(Transport, EscInTheReadyStateSilencesAndNeverChangesTheSong) {
+  sim::reset();
+  scriptTakeOfWAndE();
+  sim::keyDown(500, kR);
+  sim::tapKey(520, kEsc);
+  sim::tapKey(540, kF8);
+  ASSERT_EQ(runUntil(700), -1);
+  EXPECT_EQ(song(), "100:48/1 130:-48/1 160:50/1 190:-50/1");
+  EXPECT_EQ(messageTicks("90 34 7F").size(), 1u);
+  EXPECT_EQ(messageTicks("B0 7B 00").back(), 540u) << "every re-entry resyncs";
+}
+
+TEST(Transport, UndoRestoresTheEmptySongAndASecondUndoAsksNothing) {
+  sim::reset();
+  scriptTakeOfWAndE();
+  sim::tapKey(500, kF10);
+  sim::typeChar(510, 'y');
+  sim::tapKey(600, kF10);
+  sim::typeChar(610, 'y');
+  ASSERT_EQ(runUntil(700), -1);
+  EXPECT_EQ(state.dataCount, 1);
+  EXPECT_EQ(state.undoCount, 0);
+  std::vector<uint32_t> resyncs = messageTicks("B0 7B 00");
+  EXPECT_GE(resyncs.back(), 510u) << "the first undo entered the ready state afresh";
+  EXPECT_LT(resyncs.back(), 600u) << "the second did nothing";
+}
+
+TEST(Transport, KeysRightBehindATransportKeyAreNotLost) {
+  sim::reset();
+  // F5 and W in the same tick: the queued W is the first event of the take.
+  sim::keyDown(100, kF5);
+  sim::keyDown(100, kW);
+  sim::keyUp(101, kF5);
+  sim::keyUp(104, kW);
+  sim::tapKey(200, kEsc);
+  ASSERT_EQ(runUntil(300), -1);
+  EXPECT_EQ(state.dataCount, 3);
+  EXPECT_EQ(store.notes[0], 48);
+  EXPECT_EQ(store.notes[1], 48 | 0x80);
+}
+
+// --- Play+record ---------------------------------------------------------------
+
+TEST(PlayRecord, DeselectedChannelIsCopiedButNotHeard) {
+  sim::reset();
+  sim::tapKey(100, kF5);
+  sim::tapKey(200, kW);
+  sim::tapKey(210, kPgUp);
+  sim::tapKey(220, kE);
+  sim::tapKey(300, kEsc);
+  sim::click(350, 174, 208);  // channel digit 2 off
+  sim::tapKey(400, kF6);
+  sim::tapKey(460, kR, 4);
+  sim::tapKey(600, kEsc);
+  ASSERT_EQ(runUntil(700), -1);
+  EXPECT_EQ(state.channelMask[1], 0);
+  EXPECT_EQ(song(), "60:52/2 64:-52/2 100:48/1 102:-48/1 120:50/2 122:-50/2");
+  EXPECT_EQ(messageTicks(kWOn).size(), 2u) << "recorded and merged";
+  EXPECT_EQ(messageTicks("91 32 7F").size(), 1u) << "E on channel 2 sounds only when recorded";
+  EXPECT_EQ(state.undoCount, 5);
+}
+
+TEST(PlayRecord, StopBeforeTheOldSongEndsAppendsTheRestUnchanged) {
+  sim::reset();
+  scriptTakeOfWAndE();
+  sim::tapKey(500, kF6);
+  sim::tapKey(520, kR, 4);  // clock 0 at 500: R at 20
+  sim::tapKey(560, kEsc);   // before E (160)
+  ASSERT_EQ(runUntil(700), -1);
+  EXPECT_EQ(song(), "20:52/1 24:-52/1 100:48/1 130:-48/1 160:50/1 190:-50/1");
+  EXPECT_EQ(lampColour(), 2);
+}
+
+TEST(PlayRecord, PastTheEndTheLampTurnsRedAndKeysGoOnRecording) {
+  sim::reset();
+  scriptTakeOfWAndE();
+  sim::tapKey(500, kF6);
+  sim::tapKey(800, kT, 4);  // the old song ended at 190
+  ASSERT_EQ(runUntil(900), -1);
+  EXPECT_EQ(lampColour(), 4);
+  EXPECT_EQ(state.dataCount, 6);
+  EXPECT_EQ(store.notes[4], 53);
+  EXPECT_EQ(store.times[4], 300u);
+}
+
+TEST(PlayRecord, F7ClosesTheTakeAndPlaysIt) {
+  sim::reset();
+  scriptTakeOfWAndE();
+  sim::tapKey(500, kF6);
+  sim::tapKey(520, kR, 4);
+  sim::tapKey(540, kF7);
+  ASSERT_EQ(runUntil(900), -1);
+  EXPECT_EQ(song(), "20:52/1 24:-52/1 100:48/1 130:-48/1 160:50/1 190:-50/1");
+  std::vector<uint32_t> r = messageTicks("90 34 7F");
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[1], 550u) << "play from data index 0, R 10 ticks after F7";
+}
+
+// A song of `n` events, all at time t, channel 1.
+std::vector<Ev> chordAt(uint32_t t, int n) {
+  std::vector<Ev> events;
+  for (int i = 0; i < n; ++i) events.push_back({t, i % 2 ? -(40 + i / 2) : 40 + i / 2, 1});
+  return events;
+}
+
+TEST(PlayRecord, KeyInTheLeadInIsNotStampedBeforeTheEventInFrontOfIt) {
+  freshProgram();
+  setSong({{500, 60, 1}, {997, -60, 1}, {1000, 62, 1}, {1100, -62, 1}});
+  state.dataIndex = 2;
+  startPlayRecord();  // clock 990
+  sim::tapKey(sim::now() + 2, kW);
+  sim::stopAt(sim::now() + 50);
+  EXPECT_THROW(playRecordLoop(), sim::Stopped);
+  EXPECT_EQ(store.notes[2], 48);
+  EXPECT_EQ(store.times[2], 997u);
+  for (int i = 1; i < state.dataCount; ++i) EXPECT_LE(store.times[i - 1], store.times[i]) << i;
+}
+
+TEST(PlayRecord, AChordFallingDueAtTheLimitNeverWritesPastTheArrays) {
+  freshProgram(100);
+  setSong(chordAt(300, 50));  // dataCount 51
+  state.dataIndex = 0;
+  startPlayRecord();
+  // 46 live events before the chord falls due; the chord then crosses the
+  // limit in the middle.
+  for (int k = 0; k < 23; ++k) sim::tapKey(10 + 10 * k, kW, 4);
+  sim::stopAt(1000);
+  EXPECT_EQ(playRecordLoop(), Next::Ready);
+  EXPECT_LE(state.dataCount, state.capacity);
+  EXPECT_EQ(store.notes[state.dataCount - 1], kEndMarker);
+  EXPECT_GE(sim::now(), 300u) << "the take ended when the chord fell due";
+  EXPECT_LE(sim::now(), 302u);
+  EXPECT_EQ(state.dataCount, 72) << "set back by 20 from 91, then the end marker";
+}
+
+TEST(PlayRecord, ReleasesDuringAPauseEndTheirNotesWithThePausedTime) {
+  freshProgram();
+  setSong({{2000, 60, 1}, {2100, -60, 1}});
+  state.dataIndex = 0;
+  startPlayRecord();
+  sim::keyDown(20, kW);
+  sim::mouseMove(30, 40, 228);
+  sim::mouseButtons(30, 1);  // " pause "
+  sim::keyUp(100, kW);
+  sim::mouseButtons(400, 0);
+  sim::keyDown(450, kF10);
+  sim::keyDown(460, kE);
+  sim::keyUp(470, kE);
+  sim::keyUp(700, kF10);
+  sim::stopAt(750);
+  EXPECT_THROW(playRecordLoop(), sim::Stopped);
+  std::vector<uint32_t> off = messageTicks(kWOff);
+  ASSERT_EQ(off.size(), 1u);
+  EXPECT_EQ(off[0], 100u) << "the note ends during the hold";
+  EXPECT_EQ(store.notes[1], 48 | 0x80);
+  EXPECT_EQ(store.times[1], 30u) << "stamped with the paused time";
+  EXPECT_TRUE(messageTicks(kEOn).empty()) << "presses during the F10 hold are not acted on";
+  EXPECT_EQ(state.tickCounter.load(), 30u + (450 - 400) + (750 - 700)) << "both holds froze the clock";
+}
+
+// --- Pause in play -------------------------------------------------------------
+
+TEST(Pause, ButtonHeldFiveSecondsDelaysTheNextEventByFiveSeconds) {
+  sim::reset();
+  scriptTakeOfWAndE();
+  sim::tapKey(600, kF7);
+  sim::click(620, 40, 228, 1, 728);
+  ASSERT_EQ(runUntil(1600), -1);
+  std::vector<uint32_t> e = messageTicks(kEOn);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[1], 670u + 728);
+  EXPECT_EQ(messageTicks(kWOff).back(), 640u + 728);
+  for (const sim::MidiByte& b : sim::midiLog())
+    EXPECT_FALSE(b.tick > 620 && b.tick < 620 + 728) << "nothing is sent while held";
+}
+
+TEST(Pause, F10HeldFiveSecondsDelaysTheNextEventByFiveSeconds) {
+  sim::reset();
+  scriptTakeOfWAndE();
+  sim::tapKey(600, kF7);
+  sim::tapKey(620, kF10, 728);
+  ASSERT_EQ(runUntil(1600), -1);
+  std::vector<uint32_t> e = messageTicks(kEOn);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[1], 670u + 728);
+}
+
+// --- Play alone ----------------------------------------------------------------
+
+TEST(Play, StopsAtTheEndMarkerWhateverItsTime) {
+  freshProgram();
+  setSong({{50, 60, 1}});
+  state.dataIndex = 0;
+  startPlay();
+  // As when a late song's arithmetic wraps: the end marker falls due.
+  store.times[1] = 0;
+  sim::stopAt(sim::now() + 100);
+  EXPECT_EQ(playLoop(), Next::Ready);
+  EXPECT_EQ(transport.writeIndex, 1);
+  EXPECT_EQ(messageTicks("90 3C 7F").size(), 1u);
+  EXPECT_TRUE(messageTicks("90 00 7F").empty());
+}
+
+TEST(Play, DeselectingAChannelSendsAllNotesOffWithItsIndex) {
+  freshProgram();
+  setSong({{10, 60, 3}, {1000, -60, 3}});
+  state.dataIndex = 0;
+  startPlay();
+  sim::advance(12);
+  sim::clearMidiLog();
+  sim::click(sim::now() + 5, 165 + 9 * 2, 208);  // channel digit 3
+  sim::stopAt(sim::now() + 20);
+  EXPECT_THROW(playLoop(), sim::Stopped);
+  EXPECT_EQ(state.channelMask[2], 0);
+  EXPECT_EQ(sim::midiMessages(), (std::vector<std::string>{"92 3C 7F", "B2 7B 00"}));
+}
+
+// --- The full store --------------------------------------------------------------
+
+TEST(FullStore, RecordingEndsByItselfAndDropsTheLastTwentyEvents) {
+  sim::reset();
+  sim::tapKey(10, kF5);
+  for (int k = 0; k < 12; ++k) sim::tapKey(20 + 10 * k, kW, 4);  // 24 events
+  ASSERT_EQ(runUntil(300, {"30"}), -1);
+  // Events 0..20 written; the next key event (index 21) is the stop, set
+  // back to 1: the end marker stands at 1.
+  EXPECT_EQ(state.dataCount, 2);
+  EXPECT_EQ(store.notes[1], kEndMarker);
+  EXPECT_EQ(store.notes[0], 48);
+  EXPECT_EQ(lampColour(), 2);
+}
+
+TEST(FullStore, LiveKeysOfTheReadyStateNeverCutTheSong) {
+  sim::reset();
+  sim::tapKey(10, kF5);
+  for (int k = 0; k < 9; ++k) sim::tapKey(20 + 10 * k, kW, 4);  // 18 events
+  sim::tapKey(120, kEsc);
+  for (int k = 0; k < 4; ++k) sim::tapKey(200 + 10 * k, kE, 4);  // ready: 19, 20, then the stop
+  sim::tapKey(300, kF7);
+  ASSERT_EQ(runUntil(600, {"30"}), -1);
+  EXPECT_EQ(state.dataCount, 19);
+  for (int i = 0; i < 18; ++i) EXPECT_EQ(store.notes[i] & 0x7F, 48) << i;
+  EXPECT_EQ(messageTicks(kWOn).size(), 18u) << "play went through the whole song";
+}
+
+// --- Exit gesture ----------------------------------------------------------------
+
+TEST(ExitGesture, LeftPressThenRightPressWhileHeldEndsTheProgram) {
+  sim::reset();
+  scriptExitGesture(100);
+  EXPECT_EQ(runUntil(1000), 0);
+  EXPECT_NE(sim::stdoutText().find("Hope you had fun"), std::string::npos);
+}
+
+TEST(ExitGesture, NearMissesDoNothing) {
+  struct Case {
+    const char* name;
+    void (*script)();
+  } cases[] = {
+      {"left click, release, then right click",
+       [] {
+         sim::click(100, 20, 8, 1, 5);
+         sim::click(110, 20, 8, 2, 5);
+       }},
+      {"right press first, then left",
+       [] {
+         sim::mouseMove(100, 20, 8);
+         sim::mouseButtons(100, 2);
+         sim::mouseButtons(105, 3);
+         sim::mouseButtons(110, 0);
+       }},
+      {"both buttons just outside the region",
+       [] {
+         sim::mouseMove(100, 64, 8);
+         sim::mouseButtons(100, 1);
+         sim::mouseButtons(105, 3);
+         sim::mouseButtons(110, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    sim::reset();
+    c.script();
+    EXPECT_EQ(runUntil(300), -1) << c.name;
+  }
+  // During play and play+record the gesture works as well.
+  for (uint8_t key : {kF7, kF6}) {
+    sim::reset();
+    scriptTakeOfWAndE();
+    sim::tapKey(500, key);
+    scriptExitGesture(520);
+    EXPECT_EQ(runUntil(2000), 0) << int(key);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Times SONTRIX's save and load of the largest song (bench_files) and two
+# independent readers of the same file: python3-mido and midicsv, each as a
+# whole process, median of 9 runs. Prints a table for README.md.
+#
+#   tools/bench-files.sh [build-dir]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$build/bench/bench_files" --benchmark_format=json --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true >bench.json 2>/dev/null
+
+# The python that has mido (Debian's python3-mido).
+python=""
+IFS=: read -ra dirs <<<"$PATH"
+for d in "${dirs[@]}"; do
+  if [[ -x "$d/python3" ]] && "$d/python3" -c 'import mido' 2>/dev/null; then python="$d/python3"; break; fi
+done
+
+"${python:-python3}" - "$python" <<'PY'
+import json, os, statistics, subprocess, sys, time
+
+python = sys.argv[1]
+song = "bench_files_song.mid"
+results = json.load(open("bench.json"))["benchmarks"]
+def median_ms(name):
+    for b in results:
+        if b["name"] == name + "_median":
+            return b["real_time"]  # milliseconds
+    return float("nan")
+
+def whole_process_ms(cmd):
+    times = []
+    for _ in range(9):
+        t = time.perf_counter()
+        subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        times.append((time.perf_counter() - t) * 1000)
+    return statistics.median(times)
+
+def in_process_mido_ms():
+    out = subprocess.run([python, "-c",
+        "import mido, time, statistics\n"
+        "t=[]\n"
+        "for _ in range(9):\n"
+        "    s=time.perf_counter(); mido.MidiFile('%s'); t.append((time.perf_counter()-s)*1000)\n"
+        "print(statistics.median(t))" % song], capture_output=True, text=True, check=True)
+    return float(out.stdout)
+
+load = median_ms("BM_LoadLargestSong")
+save = median_ms("BM_SaveLargestSong")
+print("File: %d bytes, 17 tracks, 32,766 key events on 16 channels" % os.path.getsize(song))
+print()
+print("| Reader or writer | time | SONTRIX load is faster by |")
+print("|---|---|---|")
+print("| SONTRIX save, in-process | %.2f ms | |" % save)
+print("| SONTRIX load (read, check, merge), in-process | %.2f ms | 1x |" % load)
+if python:
+    mido_parse = in_process_mido_ms()
+    mido_whole = whole_process_ms([python, "-c", "import mido, sys; mido.MidiFile(sys.argv[1])", song])
+    print("| python3-mido parse, in-process | %.0f ms | %.0fx |" % (mido_parse, mido_parse / load))
+    print("| python3-mido, whole process | %.0f ms | %.0fx |" % (mido_whole, mido_whole / load))
+try:
+    csv = whole_process_ms(["midicsv", song])
+    print("| midicsv, whole process | %.1f ms | %.1fx |" % (csv, csv / load))
+except FileNotFoundError:
+    pass
+PY
