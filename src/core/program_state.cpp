@@ -4,6 +4,13 @@
 
 ProgramState state;
 
+namespace {
+// The values the program image holds before start-up runs.
+struct ImageValues {
+  ImageValues() { state.octavePosition = -1; }
+} imageValues;
+}  // namespace
+
 void resetProgramState() {
   // Value-initialisation zeroes every field, the atomics included.
   state.~ProgramState();
