@@ -11,7 +11,10 @@ run_all.sh does that). Prints a Markdown table of the figures.
   the capture's timestamps (taken on the monotonic clock for this, with
   SONTRIX_CAPTURE_CLOCK=monotonic), 400 presses and 400 releases.
 - timer: lateness of the timer handler over 60 s, idle and with every core
-  busy.
+  busy; as root also as a normal user (no real-time priority).
+- playback: a take recorded through XTest with the metronome on, played back
+  with play+record: each played event against the tick it fell due on (the
+  metronome's clicks, sent by the timer thread, show where the ticks fall).
 - startup: fork to the window mapped, and the resident memory once ready,
   median of 15 runs, with the synthesizer and the small soundfont loaded.
 """
@@ -19,6 +22,7 @@ import argparse
 import ctypes
 import os
 import random
+import shutil
 import signal
 import statistics
 import subprocess
@@ -163,19 +167,100 @@ def measure_latency(build, presses):
               ", %d missed" % missed if missed else ""))]
 
 
+TICK_US = 8192 * 1e6 / 1193182  # 6865.7 us at divisor 8192
+
+
+def notes_of(messages):
+    return [(t, m) for t, m in messages if m[:1] == "9" and m.split()[0] != "99"]
+
+
+def measure_playback(build, presses):
+    """Records a take through XTest (metronome on, so that its clicks from
+    the timer thread show where the ticks fall), then plays it back with
+    play+record and compares each played event with the tick it fell due on."""
+    p, capture = start(build, ["capture:CAPTURE"], {"SONTRIX_CAPTURE_CLOCK": "monotonic"}, settle=2.5)
+    wid = subprocess.run(["xdotool", "search", "--pid", str(p.pid)], capture_output=True, text=True).stdout.split()
+    if not wid:
+        stop(p)
+        return [("Playback timing", "no window")]
+    subprocess.run(["xdotool", "mousemove", "--window", wid[0], "300", "300"])
+    time.sleep(0.2)
+    x = XTest()
+    # The metronome's " toggle " button, at (491, 260) on the 640 x 480 screen (window at scale 2).
+    subprocess.run(["xdotool", "mousemove", "--window", wid[0], "982", "520", "click", "1"])
+    time.sleep(0.3)
+    F5, F6, ESC = 71, 72, 9
+    x.key(F5, True); x.key(F5, False)
+    time.sleep(0.3)
+    record_start = time.monotonic()
+    for i in range(presses):
+        key = KEYS[i % len(KEYS)]
+        x.key(key, True)
+        time.sleep(random.uniform(0.01, 0.06))
+        x.key(key, False)
+        time.sleep(random.uniform(0.01, 0.06))
+    take = time.monotonic() - record_start
+    time.sleep(0.2)
+    x.key(ESC, True); x.key(ESC, False)
+    time.sleep(0.5)
+    before = len(open(capture).readlines())
+    x.key(F6, True); x.key(F6, False)
+    cpu0 = cpu_seconds(p.pid)
+    time.sleep(take + 0.6)
+    cpu = (cpu_seconds(p.pid) - cpu0) / (take + 0.6)
+    x.key(ESC, True); x.key(ESC, False)
+    time.sleep(0.3)
+    stop(p)
+
+    lines = [l.split(" ", 1) for l in open(capture).read().splitlines()]
+    messages = [(int(t), m) for t, m in lines]
+    clicks = [t for t, m in messages if m == "99 21 7F"]
+    if len(clicks) < 3:
+        return [("Playback timing", "no metronome clicks seen")]
+    # The tick grid: the earliest click after its tick falls due, modulo one tick.
+    offsets = [((c - clicks[0] + TICK_US / 2) % TICK_US) - TICK_US / 2 for c in clicks]
+    phase = clicks[0] + min(offsets)
+    tick_of = lambda t: int((t - phase) // TICK_US)
+    recorded = notes_of(messages[:before])
+    played = notes_of(messages[before:])
+    if not recorded or len(played) != len(recorded):
+        return [("Playback timing", "%d recorded, %d played" % (len(recorded), len(played)))]
+    same = all(a[1] == b[1] for a, b in zip(recorded, played))
+    late = [t - (phase + tick_of(t) * TICK_US) for t, _ in played]
+    slips = sum(1 for (r, _), (q, _) in zip(recorded, played)
+                if (tick_of(q) - tick_of(played[0][0])) != (tick_of(r) - tick_of(recorded[0][0])))
+    resync = [t for t, m in messages[before:] if m == "B0 7B 00"]
+    lead_in = tick_of(played[0][0]) - tick_of(resync[0]) if resync else -1
+    return [("Playback: %d events of a take played back (play+record), each against the tick it fell due on" %
+             len(played),
+             "median %.2f ms, p99 %.2f ms, max %.2f ms after the tick; %d of %d on another tick than recorded "
+             "(a key read just across a tick counts); first event %d ticks after the start (its recorded time); same messages: %s" %
+             (statistics.median(late) / 1000, percentile(late, 99) / 1000, max(late) / 1000, slips, len(played),
+              lead_in, "yes" if same else "NO")),
+            ("CPU while playing the take back (about %.0f events a second, with the metronome)" %
+             (len(played) / take), "%.2f %% of one core" % (100 * cpu))]
+
+
 def measure_timer(build, seconds):
     tool = os.path.join(build, "bench", "host", "sontrix_timer_lateness")
+    commands = [("", [tool, str(seconds)])]
+    # As root the thread gets SCHED_FIFO; a normal user's run shows the
+    # fallback (SCHED_OTHER with timer slack 1).
+    if os.geteuid() == 0 and shutil.which("setpriv"):
+        commands.append((", as a normal user", ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                                tool, str(seconds)]))
     rows = []
-    idle = subprocess.run([tool, str(seconds)], capture_output=True, text=True).stdout.strip()
-    rows.append(("Timer lateness, idle machine, %g s" % seconds, idle))
-    burners = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(os.cpu_count() or 1)]
-    try:
-        busy = subprocess.run([tool, str(seconds)], capture_output=True, text=True).stdout.strip()
-    finally:
-        for b in burners:
-            b.kill()
-            b.wait()
-    rows.append(("Timer lateness, all %d cores busy, %g s" % (os.cpu_count(), seconds), busy))
+    for who, command in commands:
+        idle = subprocess.run(command, capture_output=True, text=True).stdout.strip()
+        rows.append(("Timer lateness, idle machine%s, %g s" % (who, seconds), idle))
+        burners = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(os.cpu_count() or 1)]
+        try:
+            busy = subprocess.run(command, capture_output=True, text=True).stdout.strip()
+        finally:
+            for b in burners:
+                b.kill()
+                b.wait()
+        rows.append(("Timer lateness, all %d cores busy%s, %g s" % (os.cpu_count(), who, seconds), busy))
     return rows
 
 
@@ -203,7 +288,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--quick", action="store_true", help="short runs, to try the scripts")
-    parser.add_argument("--only", nargs="*", default=["idle", "latency", "timer", "startup"])
+    parser.add_argument("--only", nargs="*", default=["idle", "latency", "playback", "timer", "startup"])
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     q = args.quick
@@ -214,6 +299,8 @@ def main():
         rows += measure_idle(args.build, 5 if q else 30)
     if "latency" in args.only:
         rows += measure_latency(args.build, 40 if q else 400)
+    if "playback" in args.only:
+        rows += measure_playback(args.build, 40 if q else 300)
     if "timer" in args.only:
         rows += measure_timer(args.build, 5 if q else 60)
     print("| Measurement | Figure |")

@@ -71,6 +71,10 @@ int stepRecord(int dataIndex, int stepTicks) {
   uint32_t stepTime = n == 1 ? 0 : store.backupTimes[dataIndex];
   const int channel = state.currentChannel;
   uint8_t handled = readScanCode();
+  // Make codes pressed since the step recording began. The release of any
+  // other key (the y that answered the question, a key held since before)
+  // has no press in the song: it is sounded off but not stored.
+  bool pressed[128] = {};
 
   for (;;) {
     // Old events up to the step time; the end marker's index stops this even
@@ -89,12 +93,14 @@ int stepRecord(int dataIndex, int stepTicks) {
     // The song as it would end now is what is written so far plus the rest
     // of the old song with its end marker; a stored event that would not fit
     // ends the step recording as Esc does.
-    if (storing && playsNote(code) && w + 1 + (n - r) > state.capacity) break;
+    const bool stores = storing && playsNote(code) && (code < 128 || pressed[code - 128]);
+    if (stores && w + 1 + (n - r) > state.capacity) break;
 
     if (code < 128) {
       const int note = keyNoteOn(code, channel);
       if (note != kNoNote) {
-        if (storing) {
+        pressed[code] = true;
+        if (stores) {
           store.times[w] = stepTime;
           store.notes[w] = static_cast<uint8_t>(note);
           store.channels[w] = static_cast<uint8_t>(channel);
@@ -105,12 +111,13 @@ int stepRecord(int dataIndex, int stepTicks) {
     } else {
       const int note = keyNoteOff(code - 128, channel);
       if (note != kNoNote) {
-        if (storing) {
+        if (stores) {
           store.times[w] = stepTime;
           store.notes[w] = static_cast<uint8_t>(note + kReleaseBit);
           store.channels[w] = static_cast<uint8_t>(channel);
           ++w;
         }
+        pressed[code - 128] = false;
         showKeyHighlight(note, 0);
       }
     }

@@ -176,4 +176,23 @@ TEST(StepRecord, DecliningChangesNothing) {
   EXPECT_EQ(state.metronomeOn.load(), 1);
 }
 
+TEST(StepRecord, ReleaseOfTheKeyThatAnsweredIsNotStored) {
+  freshProgram();
+  constexpr uint8_t kY = 0x15;
+  // The y key types its character at its press and is let go while the
+  // step recording already runs: its release has no press in the song.
+  sim::keyDown(1, kY);
+  sim::typeChar(1, 'y');
+  sim::keyUp(8, kY);
+  sim::keyDown(10, kW);
+  sim::keyUp(12, kW);
+  sim::keyDown(14, kEsc);
+  sim::clearMidiLog();
+  ASSERT_EQ(stepRecord(0, 18), 1);
+  EXPECT_EQ(song(), "0:48/1 0:-48/1");
+  // It is still sounded off, in case its note sounds from before.
+  const std::vector<std::string> messages = sim::midiMessages();
+  EXPECT_EQ(messages, (std::vector<std::string>{"90 37 00", "90 30 7F", "90 30 00"}));
+}
+
 }  // namespace

@@ -148,17 +148,19 @@ def test_window_close(args, work):
         process.kill()
         return
     startup_count = len(read_capture(capture))
-    # A key played through real X input: its Note On and its note off.
+    # A key played through real X input: its Note On and its note off. X
+    # keycode 25 is the W position, which plays note 48 (30 hex) on channel 1
+    # with the start-up octave.
     subprocess.run(["xdotool", "mousemove", "--window", window, "300", "300"], check=False)
-    subprocess.run(["xdotool", "keydown", "--window", window, "w"], check=False)
+    subprocess.run(["xdotool", "keydown", "--window", window, "25"], check=False)
     time.sleep(0.1)
-    subprocess.run(["xdotool", "keyup", "--window", window, "w"], check=False)
+    subprocess.run(["xdotool", "keyup", "--window", window, "25"], check=False)
     def note_pair():
         new = [m.split() for _, m in read_capture(capture)[startup_count:]]
         ons = [m for m in new if len(m) == 3 and m[0].startswith("9") and m[2] != "00"]
         offs = [m for m in new if len(m) == 3 and m[0].startswith("9") and m[2] == "00"]
-        return ons and offs and ons[0][:2] == offs[0][:2]
-    check(wait_for(note_pair, 5), "close: a key plays its note on and off")
+        return ons and offs and ons[0][:2] == ["90", "30"] and offs[0][:2] == ["90", "30"]
+    check(wait_for(note_pair, 5), "close: the W key plays note 48 on and off")
     startup_count = len(read_capture(capture))
     subprocess.run([args.close_window, window], check=False)
     finish(process, capture, work, "close", startup_count)

@@ -81,6 +81,7 @@ struct Video {
   bool keyDown[SDL_NUM_SCANCODES];  // keys whose make was delivered and whose break was not
   uint16_t liveButtons;
   uint64_t inputSerial;             // counts input that may change what a poll returns
+  bool quitSeen;                    // the quit request was counted as input
   Seen keyboardSeen, mouseSeen;
 };
 
@@ -259,6 +260,21 @@ void followVideoMode() {
 // [SECTION] Events
 // ---------------------------------------------------------------------------
 
+// A quit request counts as one input event: each poll wakes for it once and
+// then waits as before, so a loop that has not looked at the request yet
+// does not spin.
+void countQuitRequest() {
+  if (processQuitRequested() && !video.quitSeen) {
+    video.quitSeen = true;
+    ++video.inputSerial;
+  }
+}
+
+void requestQuit() {
+  hostRequestQuit();
+  countQuitRequest();
+}
+
 int logicalX(int windowX) {
   int x = windowX - video.offsetX;
   x = x < 0 ? -1 : x / video.scale;
@@ -301,7 +317,7 @@ void onKey(const SDL_KeyboardEvent& e) {
     bool ctrl = video.keyDown[SDL_SCANCODE_LCTRL] || video.keyDown[SDL_SCANCODE_RCTRL];
     if (sc == SDL_SCANCODE_PAUSE && ctrl) {
       deliverScanBytes(bytes, ctrlBreakBytes(true, bytes));
-      hostRequestQuit();
+      requestQuit();
       return;
     }
     deliverScanBytes(bytes, scanCodeBytes(sc, true, bytes));
@@ -326,8 +342,7 @@ void onButton(const SDL_MouseButtonEvent& e) {
 void handleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      hostRequestQuit();
-      ++video.inputSerial;
+      requestQuit();
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -348,7 +363,7 @@ void handleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST: releaseAllKeys(); break;
-        case SDL_WINDOWEVENT_CLOSE: hostRequestQuit(); ++video.inputSerial; break;
+        case SDL_WINDOWEVENT_CLOSE: requestQuit(); break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -366,6 +381,7 @@ void handleEvent(const SDL_Event& e) {
 // server between this and the poll of its connection, or events read into
 // Xlib's queue meanwhile would wait for the next wake.
 void service() {
+  countQuitRequest();
   if (!video.open) return;
   followVideoMode();
   uint64_t now = nowNs();
@@ -384,7 +400,7 @@ void service() {
 // ---------------------------------------------------------------------------
 
 bool somethingNew(const Seen& seen) {
-  return hostTickSerial() != seen.tick || video.inputSerial != seen.input || processQuitRequested();
+  return hostTickSerial() != seen.tick || video.inputSerial != seen.input;
 }
 
 // Sleeps until the next tick, input event or due present, whichever comes
