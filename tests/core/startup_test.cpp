@@ -28,6 +28,11 @@ struct CommandLineCase {
   int dataPort;
 };
 
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+  *os << "args:";
+  for (const std::string& a : c.args) *os << " '" << a << "'";
+}
+
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLine, SetsCapacityFileAndPort) {
