@@ -37,6 +37,8 @@ void runTransport() {
   // The loops hand their key reference on to the next one (it is the last
   // code they saw); only the first loop reads one from the port.
   transport.freshReference = 1;
+  // A button already down when the program starts is not a click.
+  clickArmed = 0;
   Next next = Next::Ready;
   while (next != Next::Exit) {
     switch (next) {
@@ -85,8 +87,11 @@ void setBackWriteIndex(int floor) { transport.writeIndex = std::max(transport.wr
 // Every accepted key event is time-stamped before it is handled. In
 // play+record the stamp is never earlier than the event in front of it (a
 // key in the lead-in would otherwise stand before the song's events).
+// A song that fills every entry (step recording can make one) leaves the
+// ready state's write index at the capacity: that stamp has no entry.
 void stampKeyEvent(uint32_t now, bool notBeforePrevious) {
   int i = transport.writeIndex;
+  if (i < 0 || i >= state.capacity) return;
   if (notBeforePrevious && i > 0 && store.times[i - 1] > now) now = store.times[i - 1];
   store.times[i] = now;
 }
@@ -177,7 +182,10 @@ int undoCommand() {
 
 Next readyKeyEvent(int code) {
   if (code == keyboard.lastKey) return Next::Stay;
-  if (storeNearlyFull()) {
+  // In the ready state the rule drops the live events written after the
+  // song. With none written there is nothing to drop: a song that itself
+  // reaches the limit must still be played, saved and undone.
+  if (storeNearlyFull() && (recording() || transport.writeIndex > state.dataCount)) {
     code = kScanEsc;
     setBackWriteIndex(state.dataCount);
   }

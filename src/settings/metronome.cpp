@@ -15,9 +15,11 @@ constexpr int kMostTicks = 600;
 constexpr int kFineStepFromX = 550;  // clicks from here on step by 1
 
 void setTicks(int ticks) {
-  state.metronomeTicks = static_cast<int16_t>(ticks < kFewestTicks ? kFewestTicks : ticks > kMostTicks ? kMostTicks : ticks);
-  // The next click comes a whole new interval after the change.
+  // The next click comes a whole new interval after the change. The count is
+  // restarted before the pace changes, so the timer never sees an old count
+  // against a new, lower pace and clicks early.
   state.metronomeCount = 0;
+  state.metronomeTicks = static_cast<int16_t>(ticks < kFewestTicks ? kFewestTicks : ticks > kMostTicks ? kMostTicks : ticks);
   state.bpmTenths = bpmTenthsFor(state.metronomeTicks);
   showMetronomeTempo(state.metronomeTicks, state.bpmTenths);
 }

@@ -162,6 +162,21 @@ TEST(Transport, KeysRightBehindATransportKeyAreNotLost) {
   EXPECT_EQ(store.notes[1], 48 | 0x80);
 }
 
+TEST(Transport, AButtonHeldAtStartIsNoClickWhateverTheRunBeforeLeft) {
+  // A run that ends with the buttons read up: the click rule is armed.
+  sim::reset();
+  ASSERT_EQ(runUntil(100), -1);
+  ASSERT_EQ(clickArmed, 1);
+  // The next program starts with the left button held over " record ".
+  sim::reset();
+  sim::mouseMove(0, 40, 163);
+  sim::mouseButtons(0, 1);
+  sim::mouseButtons(50, 0);
+  ASSERT_EQ(runUntil(100), -1);
+  EXPECT_EQ(state.dataCount, 1) << "the press from before the start did not start a recording";
+  EXPECT_EQ(lampColour(), 2);
+}
+
 // --- Play+record ---------------------------------------------------------------
 
 TEST(PlayRecord, DeselectedChannelIsCopiedButNotHeard) {
@@ -364,6 +379,53 @@ TEST(FullStore, LiveKeysOfTheReadyStateNeverCutTheSong) {
   EXPECT_EQ(state.dataCount, 19);
   for (int i = 0; i < 18; ++i) EXPECT_EQ(store.notes[i] & 0x7F, 48) << i;
   EXPECT_EQ(messageTicks(kWOn).size(), 18u) << "play went through the whole song";
+}
+
+// A song that fills the store to its last entry (step recording can make
+// one): the live key events of the ready state have no entry left, and
+// their time stamps must not be written past the arrays either.
+TEST(FullStore, ASongFillingEveryEntryLeavesTheArraysAlone) {
+  constexpr int kCapacity = 40;
+  freshProgram(kCapacity);
+  setSong(chordAt(100, kCapacity - 1));  // dataCount 40
+  ASSERT_EQ(state.dataCount, kCapacity);
+  enterReady();
+  // The working times with one guard entry behind them.
+  std::vector<uint32_t> guarded(store.times, store.times + kCapacity);
+  guarded.push_back(0xA5A5A5A5u);
+  uint32_t* own = store.times;
+  store.times = guarded.data();
+  const std::string before = song();
+  struct Case {
+    int code;
+    Next next;
+  } cases[] = {{kW, Next::Stay}, {kW + 128, Next::Stay}, {kF7, Next::Play}, {kEsc, Next::Ready}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(readyKeyEvent(c.code), c.next) << c.code;
+    EXPECT_EQ(guarded[kCapacity], 0xA5A5A5A5u) << c.code << ": written past the arrays";
+    EXPECT_EQ(transport.writeIndex, kCapacity) << c.code;
+  }
+  EXPECT_EQ(song(), before);
+  EXPECT_EQ(messageTicks("90 30 7F").size(), 1u) << "the live W still sounds";
+  store.times = own;
+}
+
+// A take stopped with its write index at capacity - 10 leaves a song whose
+// end lies past the limit. The ready state has no live events to drop then:
+// the keys must still play and undo the song instead of acting as a stop.
+TEST(FullStore, ASongReachingTheLimitStillPlaysAndUndoes) {
+  sim::reset();
+  sim::tapKey(10, kF5);
+  for (int k = 0; k < 10; ++k) sim::tapKey(20 + 10 * k, kW, 4);  // 20 events: write index 20
+  sim::tapKey(130, kEsc);
+  sim::tapKey(200, kF7);
+  sim::tapKey(400, kF10);
+  sim::typeChar(410, 'y');
+  ASSERT_EQ(runUntil(500, {"30"}), -1);
+  std::vector<uint32_t> w = messageTicks(kWOn);
+  ASSERT_EQ(w.size(), 20u) << "ten recorded, then ten played";
+  EXPECT_EQ(w[10], 210u);
+  EXPECT_EQ(state.dataCount, 1) << "the undo brought the empty song back";
 }
 
 // --- Exit gesture ----------------------------------------------------------------

@@ -1,0 +1,88 @@
+// The key that answers a prompt is typed on the instrument: its make code
+// (and perhaps its release) reaches the data port along with the character.
+// When the loop polls again, that key must not be played or recorded.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/program_state.h"
+#include "platform/sim/sim.h"
+#include "sequencer/event_store.h"
+#include "sequencer/transport_support.h"
+#include "support/sim_program.h"
+
+namespace {
+
+using namespace transport_test;
+using testing_support::runProgramUntilStopped;
+
+constexpr uint8_t kY = 21, kN = 49, kF4 = 62;
+// With the octave position -1: Y plays 55 (hex 37), N plays 67 (hex 43).
+const char* const kYOn = "90 37 7F";
+const char* const kNOn = "90 43 7F";
+
+enum class Ask { UndoKey, UndoButton, SaveKey, DeleteButton };
+
+struct PromptCase {
+  const char* name;
+  Ask ask;
+  uint8_t answerKey;
+  char answer;
+  uint32_t holdTicks;  // 0: the release arrives with the make
+  int dataCountAfter;  // the song after the answer
+};
+
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
+
+void scriptQuestion(Ask ask, uint32_t tick) {
+  switch (ask) {
+    case Ask::UndoKey: sim::tapKey(tick, kF10); break;
+    case Ask::UndoButton: sim::click(tick, 360, 262); break;
+    case Ask::SaveKey: sim::tapKey(tick, kF4); break;
+    case Ask::DeleteButton: sim::click(tick, 360, 140); break;
+  }
+}
+
+class PromptAnswer : public ::testing::TestWithParam<PromptCase> {};
+
+TEST_P(PromptAnswer, IsNeitherPlayedNorRecorded) {
+  const PromptCase& c = GetParam();
+  sim::reset();
+  // A take of W, stopped: dataCount 3, something to undo.
+  sim::tapKey(100, kF5);
+  sim::tapKey(200, kW, 20);
+  sim::tapKey(300, kEsc);
+  scriptQuestion(c.ask, 400);
+  sim::keyDown(420, c.answerKey);
+  sim::typeChar(420, c.answer);
+  sim::keyUp(420 + c.holdTicks, c.answerKey);
+  // The loop is alive afterwards: W still plays, and goes where the answer
+  // key would have gone had it been taken as a note.
+  sim::tapKey(600, kW, 10);
+  sim::stopAt(700);
+  ASSERT_EQ(runProgramUntilStopped(), -1);
+
+  EXPECT_TRUE(messageTicks(kYOn).empty()) << c.name;
+  EXPECT_TRUE(messageTicks(kNOn).empty()) << c.name;
+  EXPECT_EQ(state.dataCount, c.dataCountAfter) << c.name;
+  std::vector<uint32_t> w = messageTicks("90 30 7F");
+  ASSERT_FALSE(w.empty()) << c.name;
+  EXPECT_GE(w.back(), 600u) << c.name;
+  const int live = state.dataCount;  // the ready state's live events start here
+  EXPECT_EQ(store.notes[live], 48) << c.name << ": the answer key was recorded before W";
+  EXPECT_EQ(store.notes[live + 1], 48 | 0x80) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prompts, PromptAnswer,
+    ::testing::Values(PromptCase{"F10 undo, y held", Ask::UndoKey, kY, 'y', 40, 1},
+                      PromptCase{"F10 undo, y tapped", Ask::UndoKey, kY, 'y', 1, 1},
+                      PromptCase{"F10 undo, y released with its make", Ask::UndoKey, kY, 'y', 0, 1},
+                      PromptCase{"F10 undo, declined with n held", Ask::UndoKey, kN, 'n', 40, 3},
+                      PromptCase{"undo button, y held", Ask::UndoButton, kY, 'y', 40, 1},
+                      PromptCase{"F4 save, declined with n held", Ask::SaveKey, kN, 'n', 40, 3},
+                      PromptCase{"delete button, declined with n held", Ask::DeleteButton, kN, 'n', 40, 3}));
+
+}  // namespace
