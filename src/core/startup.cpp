@@ -114,6 +114,12 @@ bool isHelpRequest(const char* firstArgument) {
   return firstArgument && (firstArgument[0] == '?' || (firstArgument[0] && firstArgument[1] == '?'));
 }
 
+bool fileNameArgumentFits(const char* secondArgument) {
+  if (!secondArgument) return true;
+  size_t length = std::strlen(secondArgument) + (hasDot(secondArgument) ? 0 : 4);
+  return length <= kFileNameSize - 1;
+}
+
 void writeText(const char* text) { processWriteStdout(text, std::strlen(text)); }
 
 int runProgram(int argc, const char* const* argv) {
@@ -130,8 +136,7 @@ int runProgram(int argc, const char* const* argv) {
   state.capacity = static_cast<int16_t>(capacity);
 
   const char* name = arg2 ? arg2 : kDefaultFileName;
-  size_t length = std::strlen(name) + (hasDot(name) ? 0 : 4);
-  if (length > kFileNameSize - 1) {
+  if (!fileNameArgumentFits(name)) {
     // A cut name would save the song somewhere the user did not ask for.
     writeError("ERROR: file name too long (at most 99 characters, \".mid\" included)\n");
     return 2;

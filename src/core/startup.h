@@ -8,6 +8,9 @@
 long parseDecimalArgument(const char* text);
 // A first argument whose first or second character is "?".
 bool isHelpRequest(const char* firstArgument);
+// The song file argument fits the file name buffer, ".mid" appended where it
+// has no dot (an absent argument fits).
+bool fileNameArgumentFits(const char* secondArgument);
 
 // The whole run: start-up, the transport, shutdown. args are the positional
 // arguments after the program name (platform options already removed).

@@ -1,21 +1,21 @@
-/* Asks a window to close the way a window manager does when its close
- * button is pressed: a WM_DELETE_WINDOW client message. */
+/* Does to a window what a window manager does:
+ *   close_window WINDOW-ID          asks it to close, as its close button does
+ *                                   (a WM_DELETE_WINDOW client message);
+ *   close_window --focus WINDOW-ID  gives it the keyboard focus;
+ *   close_window --focus none       takes the focus from every window. */
 #include <X11/Xlib.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: %s WINDOW-ID\n", argv[0]);
-    return 2;
-  }
-  Display* display = XOpenDisplay(NULL);
-  if (!display) {
-    fprintf(stderr, "close_window: no display\n");
-    return 1;
-  }
-  Window window = (Window)strtoul(argv[1], NULL, 0);
+static int setFocus(Display* display, const char* which) {
+  Window window = strcmp(which, "none") == 0 ? None : (Window)strtoul(which, NULL, 0);
+  XSetInputFocus(display, window, RevertToNone, CurrentTime);
+  XSync(display, False);
+  return 0;
+}
+
+static int askToClose(Display* display, Window window) {
   XEvent event;
   memset(&event, 0, sizeof event);
   event.xclient.type = ClientMessage;
@@ -26,6 +26,21 @@ int main(int argc, char** argv) {
   event.xclient.data.l[1] = CurrentTime;
   Status sent = XSendEvent(display, window, False, NoEventMask, &event);
   XSync(display, False);
-  XCloseDisplay(display);
   return sent ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  int focus = argc == 3 && strcmp(argv[1], "--focus") == 0;
+  if (argc != 2 && !focus) {
+    fprintf(stderr, "usage: %s WINDOW-ID | --focus WINDOW-ID|none\n", argv[0]);
+    return 2;
+  }
+  Display* display = XOpenDisplay(NULL);
+  if (!display) {
+    fprintf(stderr, "close_window: no display\n");
+    return 1;
+  }
+  int status = focus ? setFocus(display, argv[2]) : askToClose(display, (Window)strtoul(argv[1], NULL, 0));
+  XCloseDisplay(display);
+  return status;
 }

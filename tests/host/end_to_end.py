@@ -2,9 +2,10 @@
 """The real program end to end under an X server (run inside xvfb-run).
 
 Starts sontrix with a capture output, waits for its window and its start-up
-sequence, plays a key through real X input, ends it by each exit path (window
-close, SIGTERM, SIGINT) and checks the capture and the farewell box. Also the
-refusals: no display, an output that cannot be opened, and the option texts.
+sequence, plays a key through real X input, holds one while the window loses
+the keyboard focus, ends it by each exit path (window close, SIGTERM, SIGINT)
+and checks the capture and the farewell box. Also the refusals: no display, an
+output that cannot be opened, a file name too long, and the option texts.
 """
 import argparse
 import os
@@ -19,6 +20,9 @@ FAREWELL = ("\n\u2554" + "\u2550" * 50 + "\u2557\n"
             "\u255a" + "\u2550" * 50 + "\u255d\n\n")
 SYNTAX = "\n\nSYNTAX: SONTRIX [buffer in notes (on/off)] [filename] [midiport]\n\n"
 RESYNC_MESSAGES = 7 * 16
+# initMidi, the master volume display's 16 volumes, the ready state's resync:
+# then the ready loop reads its first key reference.
+READY_MESSAGES = 1 + 32 + RESYNC_MESSAGES + 16 + RESYNC_MESSAGES
 
 failures = []
 
@@ -118,6 +122,10 @@ def run_until_ready(args, work, label, env=None):
                                env=env or environment(), cwd=work)
     ready = wait_for(lambda: startup_seen(capture), 10)
     check(ready, label + ": the start-up sequence reaches the capture")
+    # A key pressed before the ready loop took its first reference would be
+    # that reference, not a key event.
+    wait_for(lambda: len(read_capture(capture)) >= READY_MESSAGES, 10)
+    time.sleep(0.2)
     return process, capture
 
 
@@ -161,6 +169,19 @@ def test_window_close(args, work):
         offs = [m for m in new if len(m) == 3 and m[0].startswith("9") and m[2] == "00"]
         return ons and offs and ons[0][:2] == ["90", "30"] and offs[0][:2] == ["90", "30"]
     check(wait_for(note_pair, 5), "close: the W key plays note 48 on and off")
+
+    # A key still held when the window loses the keyboard focus: its release
+    # goes to another window, so the program ends the note itself.
+    held_from = len(read_capture(capture))
+    subprocess.run([args.close_window, "--focus", window], check=False)
+    subprocess.run(["xdotool", "keydown", "--window", window, "25"], check=False)
+    def sent(velocity):
+        new = [m.split() for _, m in read_capture(capture)[held_from:]]
+        return any(m == ["90", "30", velocity] for m in new)
+    check(wait_for(lambda: sent("7F"), 5), "focus: the held W key sounds")
+    subprocess.run([args.close_window, "--focus", "none"], check=False)
+    check(wait_for(lambda: sent("00"), 5), "focus: losing the focus ends the held note")
+    subprocess.run(["xdotool", "keyup", "--window", window, "25"], check=False)
     startup_count = len(read_capture(capture))
     subprocess.run([args.close_window, window], check=False)
     finish(process, capture, work, "close", startup_count)
@@ -189,6 +210,16 @@ def test_refusals(args, work):
     r = subprocess.run([args.program, "--output", "port:no such port"], capture_output=True, text=True,
                        env=environment(), timeout=20)
     check(r.returncode != 0 and "no such port" in r.stderr, "missing port: refused (%r)" % r.stderr)
+
+    # A song file name too long for the program is refused before any output
+    # is opened: no capture file appears.
+    capture = os.path.join(work, "longname.capture")
+    if os.path.exists(capture):
+        os.unlink(capture)
+    r = subprocess.run([args.program, "--output", "capture:" + capture, "100", "n" * 96], capture_output=True,
+                       text=True, env=environment(), timeout=20)
+    check(r.returncode != 0 and "file name too long" in r.stderr, "long file name: refused (%r)" % r.stderr)
+    check(not os.path.exists(capture), "long file name: refused before the outputs are opened")
 
     r = subprocess.run([args.program, "--help"], capture_output=True, text=True, env=environment(), timeout=20)
     check(r.returncode == 0 and r.stdout.startswith(SYNTAX) and "--output" in r.stdout, "--help text")

@@ -86,4 +86,16 @@ TEST(MidiOut, InitMidiPutsTheInterfaceInUartModeAndSetsDefaults) {
   EXPECT_EQ(sim::midiLog().size(), 1u + 48 + 48 + 320);
 }
 
+TEST(MidiOut, TheStatusWaitsEndWhenNoInterfaceAnswers) {
+  // FF: never ready (an empty bus); 00: ready but a received byte always
+  // waiting, so the drain after a command would never see bit 7 set.
+  for (uint8_t status : {uint8_t{0xFF}, uint8_t{0x00}}) {
+    freshState();
+    sim::setMidiStatus(status);
+    sendCommand(0x3F);
+    sendByte(0x90);
+    EXPECT_EQ(sim::midiMessages(), (std::vector<std::string>{"cmd 3F", "90"})) << int(status);
+  }
+}
+
 }  // namespace

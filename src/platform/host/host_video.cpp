@@ -56,7 +56,7 @@ struct Video {
   int forcedScale;                // --scale, 0 = fit
   SDL_Window* window;
   bool shown;                     // the window is on the desktop (mode 18)
-  WaitMode waitMode;
+  std::atomic<WaitMode> waitMode;  // set when the window appears; the timer thread reads it on every tick
   int xfd;                        // the X connection, when x11
   bool pumpNeeded;                // XFd mode: events may wait in the connection or in Xlib's queue
   uint64_t lastPumpNs;
@@ -139,6 +139,9 @@ void drawRows(SDL_Surface* s, const uint32_t mapped[kPaletteSize], int y0, int y
 }
 
 void present() {
+  // A present that cannot draw is tried again a refresh later, not at once:
+  // the polls would otherwise wake for it without pause.
+  video.lastPresentNs = nowNs();
   SDL_Surface* s = SDL_GetWindowSurface(video.window);
   if (!s) return;
   if (s->w != video.surfaceW || s->h != video.surfaceH) {
@@ -147,6 +150,9 @@ void present() {
   }
   int bpp = s->format->BytesPerPixel;
   if (bpp < 2 || bpp > 4 || kScreenWidth * video.scale > kMaxScaleRow) return;
+  // A surface smaller than the screen (a desktop that ignored the minimum
+  // size) would be written outside its rows.
+  if (video.offsetX < 0 || video.offsetY < 0) return;
   if (std::memcmp(video.shownPalette, vga.palette, sizeof vga.palette) != 0) video.fullRedraw = true;
 
   // The rectangle of pixels that differ from what the window shows.
@@ -166,7 +172,6 @@ void present() {
   }
   std::memcpy(video.shownPalette, vga.palette, sizeof vga.palette);
   video.presentedChanges = vga.changes;
-  video.lastPresentNs = nowNs();
   bool full = video.fullRedraw;
   video.fullRedraw = false;
   if (y1 < 0) return;

@@ -48,9 +48,12 @@ int main(int argc, char** argv) {
     writeOut(hostOutputList(options.soundfont));
     return 0;
   }
-  // A help request touches nothing: no window, no outputs, no timer.
-  if (!options.positional.empty() && isHelpRequest(options.positional[0].c_str()))
-    return runWithArguments(options.positional);
+  // A help request and a refused file name touch nothing: no window, no
+  // outputs (no capture file, no soundfont loaded), no timer.
+  const std::vector<std::string>& args = options.positional;
+  if ((args.size() > 0 && isHelpRequest(args[0].c_str())) ||
+      (args.size() > 1 && !fileNameArgumentFits(args[1].c_str())))
+    return runWithArguments(args);
 
   std::string error;
   if (!hostOpenDisplay(options.scale, error)) {

@@ -61,6 +61,7 @@ struct Machine {
   uint64_t mouseSeen;
 
   bool quit;
+  uint8_t midiStatus;  // what the MIDI status port reads
   std::vector<sim::MidiByte> midi;
   std::string out, err;
 };
@@ -199,7 +200,7 @@ void timerWriteCounter0(uint8_t byte) {
 
 std::atomic<uint32_t>& biosTimeOfDay() { return m.biosCount; }
 
-uint8_t midiReadStatusPort(uint16_t) { return kMidiStatusNoInput; }
+uint8_t midiReadStatusPort(uint16_t) { return m.midiStatus; }
 void midiWriteStatusPort(uint16_t, uint8_t command) { m.midi.push_back({m.now, command, true}); }
 uint8_t midiReadDataPort(uint16_t) { return 0; }
 void midiWriteDataPort(uint16_t, uint8_t byte) { m.midi.push_back({m.now, byte, false}); }
@@ -246,6 +247,7 @@ void reset() {
   m.currentReadOnce = true;
   m.mouseSeen = 0;
   m.quit = false;
+  m.midiStatus = kMidiStatusNoInput;
   m.midi.clear();
   m.out.clear();
   m.err.clear();
@@ -278,6 +280,7 @@ void click(uint32_t tick, int x, int y, uint16_t buttons, uint32_t holdTicks) {
 }
 
 void requestQuit(uint32_t tick) { schedule(tick, InputKind::Quit); }
+void setMidiStatus(uint8_t status) { m.midiStatus = status; }
 
 void stopAt(uint32_t tick) {
   m.stopTick = tick;

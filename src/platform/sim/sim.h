@@ -47,6 +47,9 @@ void mouseButtons(uint32_t tick, uint16_t buttons);       // at the position of 
 // Move to (x,y), press buttons at tick, release after holdTicks.
 void click(uint32_t tick, int x, int y, uint16_t buttons = 1, uint32_t holdTicks = 2);
 void requestQuit(uint32_t tick);                          // window closed / SIGTERM
+// What the MIDI status port reads from now on: 80 (ready, nothing received)
+// after reset; FF is an empty bus, no interface at the address.
+void setMidiStatus(uint8_t status);
 
 // --- Running ----------------------------------------------------------------
 // A blocking poll at or after this tick throws Stopped.
