@@ -4,7 +4,7 @@
 // The whole file is built in a fixed image in memory first, so every track's
 // length is simply the bytes it took. The image then goes to a new file beside
 // the target, which replaces the target by a rename only once every write, the
-// flush and the close have succeeded: a failed save never costs the file that
+// flush, the sync to the disk and the close have succeeded: a failed save never costs the file that
 // was there before.
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "core/program_state.h"
 #include "files/midi_file.h"
 #include "files/patch_names.h"
+#include "platform/platform.h"
 #include "sequencer/event_store.h"
 
 namespace {
@@ -162,6 +163,7 @@ bool writeImage(const char* path) {
   if (!f) return false;
   bool ok = std::fwrite(image.bytes, 1, image.size, f) == image.size;
   ok = std::fflush(f) == 0 && ok;
+  ok = processSyncFile(f) && ok;
   ok = std::fclose(f) == 0 && ok;
   return ok;
 }

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // ---------------------------------------------------------------------------
 // [SECTION] Display
@@ -78,6 +79,10 @@ void mouseLimitX(int least, int greatest);
 // finds nothing new since the last one may wait until the next timer tick or
 // input event.
 uint8_t keyboardReadDataPort();
+// The port as the real controller shows it after the program has not read it
+// for a while (start-up, a prompt answered with the mouse): the last byte
+// delivered, with the bytes queued before it dropped.
+uint8_t keyboardReadLatest();
 // The console's queue of typed characters (Enter 13, Backspace 8, printable
 // ASCII), separate from the scan codes.
 bool consoleCharWaiting();
@@ -130,6 +135,9 @@ void processWriteStderr(const char* bytes, size_t count);
 // True once the user asked the program to end from outside (window closed,
 // Ctrl+C, Ctrl+Break, SIGTERM). The loops then run the shutdown sequence.
 bool processQuitRequested();
+// Puts what was written to a file on the disk itself, so that a file put in
+// place afterwards survives a power cut. True on success.
+bool processSyncFile(std::FILE* file);
 // Directory of the installed data files (pictures, patch list), tried after
 // the current directory; may be empty.
 const char* processDataDirectory();

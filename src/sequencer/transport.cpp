@@ -232,7 +232,9 @@ Next readyLoop() {
     if (processQuitRequested()) return Next::Exit;
     discardBufferedChar();
     if (transport.freshReference) {
-      transport.previousScanCode = readScanCode();
+      // The port was not read while the program waited: what the controller
+      // shows now is the last byte alone.
+      transport.previousScanCode = keyboardReadLatest();
       transport.freshReference = 0;
     }
     uint8_t code = readScanCode();

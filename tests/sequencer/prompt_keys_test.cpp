@@ -85,4 +85,24 @@ INSTANTIATE_TEST_SUITE_P(
                       PromptCase{"F4 save, declined with n held", Ask::SaveKey, kN, 'n', 40, 3},
                       PromptCase{"delete button, declined with n held", Ask::DeleteButton, kN, 'n', 40, 3}));
 
+// Keys pressed while a prompt waits for the mouse are not read by the
+// program; afterwards the controller shows only the last byte, so none of them
+// acts as a command or a note.
+TEST(PromptAnsweredWithTheMouse, KeysTypedMeanwhileAreNotReplayed) {
+  sim::reset();
+  sim::tapKey(100, kF5);
+  sim::tapKey(200, kW, 20);
+  sim::tapKey(300, kEsc);
+  sim::tapKey(400, kF10);             // "really undo? (y-n)"
+  sim::tapKey(420, kF5, 5);           // record: must not start afterwards
+  sim::tapKey(440, kW, 5);            // a note: must not sound afterwards
+  sim::click(500, 260, 10);           // "no"
+  sim::stopAt(700);
+  ASSERT_EQ(runProgramUntilStopped(), -1);
+  EXPECT_EQ(state.dataCount, 3) << "no recording was started by the queued F5";
+  std::vector<uint32_t> w = messageTicks("90 30 7F");
+  ASSERT_EQ(w.size(), 1u) << "only the recorded W sounded";
+  EXPECT_LT(w[0], 300u);
+}
+
 }  // namespace

@@ -146,6 +146,8 @@ void processWriteStdout(const char* bytes, size_t count) {
 
 void processWriteStderr(const char* bytes, size_t count) { writeAll(2, bytes, count); }
 
+bool processSyncFile(std::FILE* file) { return file && fsync(fileno(file)) == 0; }
+
 bool processQuitRequested() { return process.quit.load(std::memory_order_relaxed); }
 
 const char* processDataDirectory() {

@@ -546,6 +546,13 @@ uint8_t keyboardReadDataPort() {
   return scanPortRead(video.port);
 }
 
+uint8_t keyboardReadLatest() {
+  service();
+  scanPortCollapse(video.port);
+  video.keyboardSeen = seenNow();
+  return scanPortRead(video.port);
+}
+
 bool consoleCharWaiting() {
   service();
   return !charQueueEmpty(video.chars);

@@ -162,6 +162,17 @@ uint8_t keyboardReadDataPort() {
   return m.portValue;
 }
 
+uint8_t keyboardReadLatest() {
+  deliverDue();
+  if (!m.scanQueue.empty()) {
+    m.portValue = m.scanQueue.back();
+    m.scanQueue.clear();
+  }
+  m.portReadOnce = true;
+  m.keyboardSeen = m.generation;
+  return m.portValue;
+}
+
 bool consoleCharWaiting() { return !m.chars.empty(); }
 
 void consoleDiscardChar() {
@@ -208,6 +219,7 @@ void midiWriteDataPort(uint16_t, uint8_t byte) { m.midi.push_back({m.now, byte, 
 void processWriteStdout(const char* bytes, size_t count) { m.out.append(bytes, count); }
 void processWriteStderr(const char* bytes, size_t count) { m.err.append(bytes, count); }
 bool processQuitRequested() { return m.quit; }
+bool processSyncFile(std::FILE* file) { return file != nullptr; }
 
 const char* processDataDirectory() {
 #ifdef SONTRIX_ASSET_DIR
