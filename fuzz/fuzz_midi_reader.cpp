@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/program_state.h"
 #include "files/midi_file.h"
@@ -34,15 +35,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The arrays hold the largest store; a small capacity now and then lets
   // the store fill up.
   state.capacity = static_cast<int16_t>(size % 3 == 0 ? 30 + size % 97 : kMaxCapacity);
-  state.dataCount = 1;
-  writeEndMarker(0, 0);
+  // A song of two events and settings that no load leaves by chance: a
+  // refused file must leave both exactly as they were.
+  store.times[0] = 7;
+  store.notes[0] = 60;
+  store.channels[0] = 3;
+  store.times[1] = 9;
+  store.notes[1] = 60 | kReleaseBit;
+  store.channels[1] = 3;
+  writeEndMarker(2, 0);
+  state.dataCount = 3;
   for (int k = 0; k < kChannelCount; ++k) {
-    state.channel.patch[k] = k == kDrumChannel - 1 ? 129 : 1;
+    state.channel.patch[k] = static_cast<int16_t>(k == kDrumChannel - 1 ? 150 : 1 + k);
     state.channel.volume[k] = 100;
+    state.channel.modulation[k] = 33;
+    state.channel.sustain[k] = 127;
   }
+  const ChannelSettings before = state.channel;
 
   int result = readMidiBytes(data, size);
   check(result >= kFileLoaded && result <= kFileStoreFull);
+  if (result != kFileLoaded && result != kFileStoreFull) {
+    check(state.dataCount == 3 && store.notes[2] == kEndMarker);
+    check(store.times[0] == 7 && store.notes[0] == 60 && store.channels[0] == 3);
+    check(store.times[1] == 9 && store.notes[1] == (60 | kReleaseBit) && store.channels[1] == 3);
+    check(std::memcmp(&before, &state.channel, sizeof before) == 0);
+    return 0;
+  }
   check(state.dataCount >= 1 && state.dataCount <= state.capacity - 28);
   check(store.notes[state.dataCount - 1] == kEndMarker);
   for (int i = 0; i + 1 < state.dataCount; ++i) {

@@ -127,7 +127,8 @@ int countNote(LoadPass& p, uint32_t time) {
 
 int takeNote(LoadPass& p, uint64_t fileTime, uint8_t note, bool release, uint8_t channel) {
   double storeTime = static_cast<double>(fileTime) * p.ticksPerFileTick;
-  if (storeTime > kLatestStoreTime) return kFileNotLoadable;
+  // The time is truncated: a fraction above the last tick still loads.
+  if (storeTime >= kLatestStoreTime + 1.0) return kFileNotLoadable;
   uint32_t time = static_cast<uint32_t>(storeTime);
   if (p.pass == Pass::Trial) return countNote(p, time);
   uint8_t noteByte = note == 0 ? kNoteZeroStoredAs : note;
@@ -330,13 +331,18 @@ int readFile(LoadPass& p) {
   ByteCursor& in = p.in;
   if (!readChunkTag(in, "MThd")) return kFileNotMidi;
   skipBytes(in, 4);  // header length: the header is taken to be 6 bytes
+  // Each field is judged as soon as it is read: a file of another format
+  // that also ends early is not loadable rather than damaged.
   uint8_t formatHigh = readByte(in);
   uint8_t formatLow = readByte(in);
+  if (in.overrun) return kFileDamaged;
+  if (formatHigh != 0 || formatLow != 1) return kFileNotLoadable;
   uint8_t tracksHigh = readByte(in);
+  if (in.overrun) return kFileDamaged;
+  if (tracksHigh != 0) return kFileNotLoadable;
   int trackCount = readByte(in);
   uint32_t division = readBigEndian16(in);
   if (in.overrun) return kFileDamaged;
-  if (formatHigh != 0 || formatLow != 1 || tracksHigh != 0) return kFileNotLoadable;
   if (division == 0) return kFileNotLoadable;
 
   uint32_t tempo;

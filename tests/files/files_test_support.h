@@ -173,6 +173,62 @@ inline std::string pythonWithMido() {
   return found;
 }
 
+// What mido_notes.py --events prints for the channel tracks of a file the
+// writer made from the current song and settings, less the meta events: the
+// program and the three controllers at time 0, then every event of the
+// channel at its own time.
+inline std::string midoEventsOfSavedSong() {
+  std::string expected;
+  char buf[512];
+  const ChannelSettings& c = state.channel;
+  for (int k = 0; k < kChannelCount; ++k) {
+    int program = c.patch[k] - (k == kDrumChannel - 1 ? 129 : 1);
+    std::snprintf(buf, sizeof buf,
+                  "%d 0 program_change channel=%d program=%d time=0\n"
+                  "%d 0 control_change channel=%d control=7 value=%d time=0\n"
+                  "%d 0 control_change channel=%d control=1 value=%d time=0\n"
+                  "%d 0 control_change channel=%d control=64 value=%d time=0\n",
+                  k + 1, k, program, k + 1, k, c.volume[k], k + 1, k, c.modulation[k], k + 1, k, c.sustain[k]);
+    expected += buf;
+    for (int i = 0; i + 1 < state.dataCount; ++i) {
+      if (store.channels[i] != k + 1) continue;
+      uint8_t n = store.notes[i];
+      std::snprintf(buf, sizeof buf, "%d %u note_on channel=%d note=%d velocity=%d time=0\n", k + 1,
+                    store.times[i], k, n & 0x7F, n & 0x80 ? 0 : 110);
+      expected += buf;
+    }
+  }
+  return expected;
+}
+
+// The channel track events mido reads from a file (see
+// midoEventsOfSavedSong), after its first line, which is returned in
+// *headerLine; "mido failed" when it cannot read the file.
+inline std::string midoEventsOfFile(const std::string& path, std::string* headerLine) {
+  int status = 0;
+  std::string seen = runCommand(pythonWithMido() + " " SONTRIX_SOURCE_DIR "/tests/files/mido_notes.py --events '" +
+                                    path + "'",
+                                &status);
+  if (status != 0) return "mido failed";
+  std::string got;
+  size_t at = 0;
+  bool first = true;
+  while (at < seen.size()) {
+    size_t end = seen.find('\n', at);
+    if (end == std::string::npos) end = seen.size();
+    std::string line = seen.substr(at, end - at);
+    at = end + 1;
+    if (first) {
+      if (headerLine) *headerLine = line;
+      first = false;
+      continue;
+    }
+    if (line.rfind("0 ", 0) == 0 || line.find("MetaMessage") != std::string::npos) continue;
+    got += line + "\n";
+  }
+  return got;
+}
+
 inline bool haveTool(const char* name) {
   int status = 0;
   runCommand(std::string("command -v ") + name + " >/dev/null 2>&1", &status);

@@ -301,6 +301,36 @@ TEST(MidiReader, TimesBeyondTheLastLoadableTickAreNotLoadable) {
   freshStore();
   EXPECT_EQ(load(smf({concat({noteOn(0, 1, 60, 100), noteOn(21474837, 1, 60, 0)})})), kFileNotLoadable);
   EXPECT_EQ(state.dataCount, 1);
+  // The time is truncated first: at Q = 0.5 file time 42,949,673 is 21,474,836.5
+  // store ticks, which loads as the last tick; one file tick more does not.
+  freshStore();
+  EXPECT_EQ(load(smf({noteOn(42949673, 1, 60, 100)}, 146, 500000)), kFileLoaded);
+  EXPECT_EQ(songText(), "21474836 60 1\n");
+  freshStore();
+  EXPECT_EQ(load(smf({noteOn(42949675, 1, 60, 100)}, 146, 500000)), kFileNotLoadable);
+}
+
+TEST(MidiReader, HeaderFieldsAreJudgedInTheOrderTheyAreRead) {
+  // A header that ends early is damaged, unless a field read before the end
+  // already makes the file not loadable.
+  struct Case {
+    Bytes bytes;
+    int code;
+  };
+  const Bytes magic = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
+  const Case cases[] = {
+      {concat({magic, Bytes{0x00}}), kFileDamaged},
+      {concat({magic, Bytes{0x00, 0x00}}), kFileNotLoadable},        // format 0
+      {concat({magic, Bytes{0x00, 0x02, 0x00}}), kFileNotLoadable},  // format 2
+      {concat({magic, Bytes{0x00, 0x01}}), kFileDamaged},
+      {concat({magic, Bytes{0x00, 0x01, 0x01}}), kFileNotLoadable},  // 256 tracks or more
+      {concat({magic, Bytes{0x00, 0x01, 0x00, 0x02, 0x00}}), kFileDamaged},
+      {concat({magic, Bytes{0x00, 0x01, 0x00, 0x02, 0x00, 0x00}}), kFileNotLoadable},  // division 0
+  };
+  for (const Case& c : cases) {
+    freshStore();
+    EXPECT_EQ(load(c.bytes), c.code) << c.bytes.size() << " bytes";
+  }
 }
 
 TEST(MidiReader, FileTimesBeyond32BitsDoNotWrap) {
