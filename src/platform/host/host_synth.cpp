@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +25,9 @@ constexpr int kAudioRate = 48000;
 constexpr int kAudioFrames = 256;   // 5.3 ms at 48 kHz
 constexpr int kWavRate = 44100;
 constexpr int kWavFrames = 256;     // rendered per wake of the WAV thread
+constexpr int kWavTailMaxBlocks = kWavRate * 3 / kWavFrames;  // the longest decay rendered after the end
+constexpr int kWavSilentLevel = 33;  // a block peaking below this (of 32767, -60 dB) is quiet
+constexpr int kWavQuietBlocks = 16;  // this many quiet blocks in a row (93 ms, longer than a bass wave) end it
 constexpr double kGain = 0.5;
 // Soundfonts bigger than this load their samples when a preset is chosen,
 // which keeps a 150 MB General MIDI set from taking its full size in memory.
@@ -130,6 +134,21 @@ void* wavThread(void* data) {
   return nullptr;
 }
 
+// The notes silenced at the end still ring out (release, reverb): the file
+// ends with their decay, not cut off in the middle of it.
+void writeWavTail(HostSynth* s) {
+  int16_t buffer[kWavFrames * 2];
+  int quietBlocks = 0;
+  for (int block = 0; block < kWavTailMaxBlocks && quietBlocks < kWavQuietBlocks; ++block) {
+    fluid_synth_write_s16(s->synth, kWavFrames, buffer, 0, 2, buffer, 1, 2);
+    if (std::fwrite(buffer, sizeof buffer, 1, s->wav) != 1) return;
+    s->framesWritten += kWavFrames;
+    int peak = 0;
+    for (int16_t v : buffer) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    quietBlocks = peak < kWavSilentLevel || fluid_synth_get_active_voice_count(s->synth) == 0 ? quietBlocks + 1 : 0;
+  }
+}
+
 }  // namespace
 
 std::string hostFindSoundfont(const std::string& given) {
@@ -221,6 +240,7 @@ void hostSynthClose(HostSynth* s) {
     pthread_join(s->thread, nullptr);
   }
   if (s->wav) {
+    if (s->synth && s->threadRunning) writeWavTail(s);
     std::fflush(s->wav);
     std::fseek(s->wav, 0, SEEK_SET);
     writeWavHeader(s->wav, s->framesWritten);

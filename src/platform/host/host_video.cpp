@@ -80,6 +80,8 @@ struct Video {
   CharQueue chars;
   bool keyDown[SDL_NUM_SCANCODES];  // keys whose make was delivered and whose break was not
   uint16_t liveButtons;
+  bool pointerEntered;              // the desktop's pointer has been over the window
+  bool warpPending;                 // the logic moved the pointer while the window had no mouse focus
   uint64_t inputSerial;             // counts input that may change what a poll returns
   bool quitSeen;                    // the quit request was counted as input
   Seen keyboardSeen, mouseSeen;
@@ -333,6 +335,22 @@ void onKey(const SDL_KeyboardEvent& e) {
   }
 }
 
+void warpToPointer() {
+  int s = video.scale;
+  SDL_WarpMouseInWindow(video.window, video.offsetX + vga.pointerX * s + s / 2,
+                        video.offsetY + vga.pointerY * s + s / 2);
+  video.pumpNeeded = true;
+}
+
+// The first time the desktop's pointer comes over the window it is taken to
+// where the logic put the pointer before (at start-up, the pointer box);
+// later entries leave it where the user brings it.
+void onPointerEntered() {
+  if (!video.pointerEntered && video.warpPending) warpToPointer();
+  video.pointerEntered = true;
+  video.warpPending = false;
+}
+
 void onButton(const SDL_MouseButtonEvent& e) {
   uint16_t bit = e.button == SDL_BUTTON_LEFT ? kMouseLeft : (e.button == SDL_BUTTON_RIGHT ? kMouseRight : 0);
   if (!bit) return;
@@ -368,6 +386,7 @@ void handleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST: releaseAllKeys(); break;
+        case SDL_WINDOWEVENT_ENTER: onPointerEntered(); break;
         case SDL_WINDOWEVENT_CLOSE: requestQuit(); break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -515,12 +534,8 @@ void mouseHidePointer() { vgaPointerHide(); }
 
 void mouseMovePointer(int x, int y) {
   vgaPointerMove(x, y);
-  if (video.shown && SDL_GetMouseFocus() == video.window) {
-    int s = video.scale;
-    SDL_WarpMouseInWindow(video.window, video.offsetX + vga.pointerX * s + s / 2,
-                          video.offsetY + vga.pointerY * s + s / 2);
-    video.pumpNeeded = true;
-  }
+  if (video.shown && SDL_GetMouseFocus() == video.window) warpToPointer();
+  else video.warpPending = true;
 }
 
 uint16_t mouseReadButtons() {
