@@ -2,21 +2,12 @@
 """Writes the small seed inputs of the fuzz targets into tests/data/fuzz-seeds/."""
 import os
 import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data"))
+from midi_bytes import chunk, vlq  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "fuzz-seeds")
-
-
-def vlq(v):
-    out = [v & 0x7F]
-    v >>= 7
-    while v:
-        out.append(0x80 | (v & 0x7F))
-        v >>= 7
-    return bytes(reversed(out))
-
-
-def chunk(tag, body):
-    return tag + struct.pack(">I", len(body)) + body
 
 
 def smf(tracks, fmt=1, division=146):

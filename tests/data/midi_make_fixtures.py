@@ -2,21 +2,12 @@
 """Writes the small MIDI fixtures of the reader's result codes (midi_*.mid)."""
 import os
 import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from midi_bytes import chunk, vlq  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def vlq(v):
-    out = [v & 0x7F]
-    v >>= 7
-    while v:
-        out.append(0x80 | (v & 0x7F))
-        v >>= 7
-    return bytes(reversed(out))
-
-
-def chunk(tag, body):
-    return tag + struct.pack(">I", len(body)) + body
 
 
 def header(fmt, tracks, division):

@@ -2,21 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "hex_text.h"
+
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string hex(const uint8_t* b, int n) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string s;
-  for (int i = 0; i < n; ++i) {
-    if (i) s += ' ';
-    s += digits[b[i] >> 4];
-    s += digits[b[i] & 15];
-  }
-  return s;
-}
 
 // Feeds the bytes and lists the whole messages in the order they completed.
 std::vector<std::string> assemble(const std::vector<int>& bytes) {

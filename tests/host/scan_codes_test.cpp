@@ -2,20 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "hex_text.h"
+
 #include <string>
 
 namespace {
-
-std::string hex(const uint8_t* b, int n) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string s;
-  for (int i = 0; i < n; ++i) {
-    if (i) s += ' ';
-    s += digits[b[i] >> 4];
-    s += digits[b[i] & 15];
-  }
-  return s;
-}
 
 std::string make(int hid) {
   uint8_t b[kMaxScanBytes];
