@@ -187,6 +187,19 @@ def test_window_close(args, work):
     finish(process, capture, work, "close", startup_count)
 
 
+def test_window_destroyed(args, work):
+    # The window destroyed from outside (as xkill or a crashing window manager
+    # would) still ends through the shutdown sequence.
+    process, capture = run_until_ready(args, work, "destroyed")
+    window = window_of(process.pid)
+    if not check(window, "destroyed: the window is shown"):
+        process.kill()
+        return
+    startup_count = len(read_capture(capture))
+    subprocess.run(["xdotool", "windowclose", window], check=False)
+    finish(process, capture, work, "destroyed", startup_count)
+
+
 def test_signal(args, work, sig, label, env=None):
     process, capture = run_until_ready(args, work, label, env)
     startup_count = len(read_capture(capture))
@@ -263,6 +276,7 @@ def main():
     os.makedirs(args.work, exist_ok=True)
 
     test_window_close(args, args.work)
+    test_window_destroyed(args, args.work)
     test_signal(args, args.work, signal.SIGTERM, "sigterm")
     test_signal(args, args.work, signal.SIGINT, "sigint-headless", environment(SDL_VIDEODRIVER="offscreen"))
     test_refusals(args, args.work)

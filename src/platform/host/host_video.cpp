@@ -216,6 +216,23 @@ int fittingScale() {
   return s < 1 ? 1 : (s > kMaxScale ? kMaxScale : s);
 }
 
+// A window destroyed from outside (xkill, xdotool windowclose) makes every
+// later request about it fail, and Xlib's default answer is to end the
+// process on the spot, with notes left sounding and the timer taken over.
+// Such an error is taken as a request to end instead, so the shutdown runs.
+Display* ownDisplay = nullptr;
+XID ownWindow = 0;
+int (*previousXErrorHandler)(Display*, XErrorEvent*) = nullptr;
+
+int onXError(Display* display, XErrorEvent* error) {
+  // The program's only X resources are its window and what SDL made for it.
+  if (ownWindow && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+    hostRequestQuit();
+    return 0;
+  }
+  return previousXErrorHandler ? previousXErrorHandler(display, error) : 0;
+}
+
 void createWindow() {
   int s = video.forcedScale > 0 ? video.forcedScale : fittingScale();
   video.window = SDL_CreateWindow("SONTRIX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * s,
@@ -239,6 +256,9 @@ void createWindow() {
     if (SDL_GetWindowWMInfo(video.window, &info) && info.subsystem == SDL_SYSWM_X11) {
       video.xfd = ConnectionNumber(info.info.x11.display);
       video.waitMode = WaitMode::XFd;
+      ownDisplay = info.info.x11.display;
+      ownWindow = info.info.x11.window;
+      previousXErrorHandler = XSetErrorHandler(onXError);
     } else {
       video.waitMode = WaitMode::SdlWait;
     }
@@ -511,7 +531,13 @@ void hostCloseDisplay() {
   if (!video.open) return;
   video.open = false;
   video.waitMode = WaitMode::WakeOnly;
+  if (ownDisplay) XSetErrorHandler(onXError);  // SDL may have put its own in place meanwhile
   if (video.window) SDL_DestroyWindow(video.window);
+  // The answers to the destruction arrive now, while a window already gone
+  // is still taken calmly, not after SDL has given the handler back.
+  if (ownDisplay) XSync(ownDisplay, False);
+  ownDisplay = nullptr;
+  ownWindow = 0;
   video.window = nullptr;
   video.shown = false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
