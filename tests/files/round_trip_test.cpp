@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 
 #include "files/midi_file.h"
 #include "files_test_support.h"
@@ -52,40 +51,10 @@ TEST(RoundTrip, MidoReadsExactlyTheSavedEventsTimesChannelsAndSettings) {
   std::string name = scratch("mido.mid");
   ASSERT_EQ(writeMidiFile(name.c_str()), 1);
 
-  int status = 0;
-  std::string seen = runCommand(pythonWithMido() + " " SONTRIX_SOURCE_DIR "/tests/files/mido_notes.py --events '" +
-                                    name + "'",
-                                &status);
-  ASSERT_EQ(status, 0);
-  // What mido sees in the channel tracks, less the meta events.
-  std::stringstream lines(seen);
-  std::string line, got;
-  std::getline(lines, line);
-  EXPECT_EQ(line, "type 1 tracks 17 division 146");
-  while (std::getline(lines, line)) {
-    if (line.rfind("0 ", 0) == 0 || line.find("MetaMessage") != std::string::npos) continue;
-    got += line + "\n";
-  }
-  std::string expected;
-  char buf[512];
-  for (int k = 0; k < kChannelCount; ++k) {
-    const ChannelSettings& c = state.channel;
-    int program = c.patch[k] - (k == 9 ? 129 : 1);
-    std::snprintf(buf, sizeof buf,
-                  "%d 0 program_change channel=%d program=%d time=0\n"
-                  "%d 0 control_change channel=%d control=7 value=%d time=0\n"
-                  "%d 0 control_change channel=%d control=1 value=%d time=0\n"
-                  "%d 0 control_change channel=%d control=64 value=%d time=0\n",
-                  k + 1, k, program, k + 1, k, c.volume[k], k + 1, k, c.modulation[k], k + 1, k, c.sustain[k]);
-    expected += buf;
-    for (const Event& e : song) {
-      if (e.channel != k + 1) continue;
-      std::snprintf(buf, sizeof buf, "%d %u note_on channel=%d note=%d velocity=%d time=0\n", k + 1, e.time, k,
-                    e.note & 0x7F, e.note & 0x80 ? 0 : 110);
-      expected += buf;
-    }
-  }
-  EXPECT_EQ(got, expected);
+  std::string header;
+  std::string got = midoEventsOfFile(name, &header);
+  EXPECT_EQ(header, "type 1 tracks 17 division 146");
+  EXPECT_EQ(got, midoEventsOfSavedSong());
   std::remove(name.c_str());
 }
 
