@@ -21,7 +21,7 @@ else
   out="$root/fuzz-out"
 fi
 seeds="$root/tests/data/fuzz-seeds"
-corpus="$root/../shared/midi-corpus"
+corpus="$root/tests/data/midi-corpus"
 
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
