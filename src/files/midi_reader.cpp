@@ -26,6 +26,7 @@
 #include "core/program_state.h"
 #include "files/byte_cursor.h"
 #include "files/midi_file.h"
+#include "platform/platform.h"
 #include "sequencer/event_store.h"
 
 namespace {
@@ -392,7 +393,7 @@ int readMidiBytes(const uint8_t* bytes, size_t size) {
 }
 
 int readMidiFile(const char* name) {
-  std::FILE* f = std::fopen(name, "rb");
+  std::FILE* f = fileOpenForReading(name);
   if (!f) return kFileCannotOpen;
   std::vector<uint8_t> bytes;
   int result = kGoOn;
@@ -406,7 +407,7 @@ int readMidiFile(const char* name) {
       }
       bytes.insert(bytes.end(), block, block + got);
     }
-    // A name that opens but cannot be read (a directory) counts as not found.
+    // A file that opens but cannot be read counts as not found.
     if (result == kGoOn && std::ferror(f)) result = bytes.empty() ? kFileCannotOpen : kFileDamaged;
   } catch (const std::bad_alloc&) {
     result = kFileNotLoadable;

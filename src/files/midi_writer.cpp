@@ -2,10 +2,8 @@
 // channel, sixteen in all, whether a channel holds events or not.
 //
 // The whole file is built in a fixed image in memory first, so every track's
-// length is simply the bytes it took. The image then goes to a new file beside
-// the target, which replaces the target by a rename only once every write, the
-// flush, the sync to the disk and the close have succeeded: a failed save never costs the file that
-// was there before.
+// length is simply the bytes it took. The machine then puts the image in
+// place of the file (fileReplaceContents), which a failed save leaves whole.
 
 #include <cstdio>
 #include <cstring>
@@ -156,33 +154,9 @@ void buildImage() {
   for (int k = 0; k < kChannelCount; ++k) putChannelTrack(k);
 }
 
-// Writes the image to a new file; true when every byte reached it and it was
-// closed without error.
-bool writeImage(const char* path) {
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(image.bytes, 1, image.size, f) == image.size;
-  ok = std::fflush(f) == 0 && ok;
-  ok = processSyncFile(f) && ok;
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
-}
-
 }  // namespace
 
 int writeMidiFile(const char* name) {
   buildImage();
-
-  char temporary[kFileNameSize + 8];
-  int length = std::snprintf(temporary, sizeof temporary, "%s.tmp", name);
-  if (length < 0 || length >= static_cast<int>(sizeof temporary)) return 0;
-  if (!writeImage(temporary)) {
-    std::remove(temporary);
-    return 0;
-  }
-  if (std::rename(temporary, name) != 0) {
-    std::remove(temporary);
-    return 0;
-  }
-  return 1;
+  return fileReplaceContents(name, image.bytes, image.size) ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 // [SECTION] System timer and BIOS time of day
 // [SECTION] MIDI interface (MPU-401 in UART mode)
 // [SECTION] Process
+// [SECTION] Files
 #pragma once
 
 #include <atomic>
@@ -135,9 +136,23 @@ void processWriteStderr(const char* bytes, size_t count);
 // True once the user asked the program to end from outside (window closed,
 // Ctrl+C, Ctrl+Break, SIGTERM). The loops then run the shutdown sequence.
 bool processQuitRequested();
-// Puts what was written to a file on the disk itself, so that a file put in
-// place afterwards survives a power cut. True on success.
-bool processSyncFile(std::FILE* file);
 // Directory of the installed data files (pictures, patch list), tried after
 // the current directory; may be empty.
 const char* processDataDirectory();
+
+// ---------------------------------------------------------------------------
+// [SECTION] Files
+// The songs are files of the machine's own file system; both machines use it
+// alike.
+// ---------------------------------------------------------------------------
+// Opens a regular file for reading. Never waits: a FIFO, a device or a folder
+// gives null at once, as a file that is not there does.
+std::FILE* fileOpenForReading(const char* name);
+// Makes `bytes` the whole contents of the file `name`, following a symbolic
+// link to the file it names. An existing file keeps its mode (and its group
+// where the user may give it); it is replaced only once the new contents are
+// on the disk, and stays whole when the save fails, except in a folder that
+// takes no new file, where a file the user may write is written in place.
+// False, with no file left behind, when the file cannot be created or the
+// user may not write it, or when a write fails.
+bool fileReplaceContents(const char* name, const uint8_t* bytes, size_t size);

@@ -3,6 +3,8 @@
 // the Debian tools that read and write MIDI files.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -137,8 +139,11 @@ inline bool writeFileBytes(const std::string& path, const Bytes& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
-// A scratch file name in the test's working directory.
-inline std::string scratch(const std::string& name) { return "files_test_" + name; }
+// A scratch file name in the test's working directory, of this process alone:
+// the test runner runs the tests of one executable side by side.
+inline std::string scratch(const std::string& name) {
+  return "files_test_" + std::to_string(getpid()) + "_" + name;
+}
 
 inline std::string testData(const std::string& name) { return std::string(SONTRIX_TEST_DATA) + "/" + name; }
 

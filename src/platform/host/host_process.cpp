@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/file_system.h"
 #include "platform/host/cp437.h"
 #include "platform/host/host.h"
 #include "platform/platform.h"
@@ -85,6 +86,7 @@ void hostInitProcess() {
   sigaction(SIGQUIT, &sa, nullptr);  // Ctrl+\ in the terminal: the Ctrl+Break of a terminal
   sigaction(SIGHUP, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  fileSystemStartUp();
 }
 
 int hostWakeDescriptor() { return process.wakeFd; }
@@ -145,8 +147,6 @@ void processWriteStdout(const char* bytes, size_t count) {
 }
 
 void processWriteStderr(const char* bytes, size_t count) { writeAll(2, bytes, count); }
-
-bool processSyncFile(std::FILE* file) { return file && fsync(fileno(file)) == 0; }
 
 bool processQuitRequested() { return process.quit.load(std::memory_order_relaxed); }
 

@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "core/program_state.h"
+#include "platform/common/file_system.h"
 #include "platform/common/vga.h"
 #include "platform/platform.h"
 
@@ -219,7 +220,6 @@ void midiWriteDataPort(uint16_t, uint8_t byte) { m.midi.push_back({m.now, byte, 
 void processWriteStdout(const char* bytes, size_t count) { m.out.append(bytes, count); }
 void processWriteStderr(const char* bytes, size_t count) { m.err.append(bytes, count); }
 bool processQuitRequested() { return m.quit; }
-bool processSyncFile(std::FILE* file) { return file != nullptr; }
 
 const char* processDataDirectory() {
 #ifdef SONTRIX_ASSET_DIR
@@ -264,6 +264,7 @@ void reset() {
   m.out.clear();
   m.err.clear();
   vgaReset();
+  fileSystemStartUp();
   resetProgramState();
 }
 

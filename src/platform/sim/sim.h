@@ -31,7 +31,8 @@ struct MidiByte {
 
 // A fresh machine at tick 0: text mode, empty queues, BIOS timer handler at
 // divisor 65,536, no MIDI bytes, no output, no stop tick. Also resets the
-// program state (resetProgramState) and the software VGA.
+// program state (resetProgramState) and the software VGA, and sets the
+// process up for files as the host does at start-up.
 void reset();
 
 // --- Script (ticks are absolute virtual ticks; inputs at the same tick keep
