@@ -18,7 +18,8 @@
 void hostStartClock();
 uint64_t hostMonotonicNanoseconds();
 uint64_t hostMicrosecondsSinceStart();
-// Locale for the stdout conversion, signal handlers, the wake descriptor.
+// Locale for the stdout conversion, signal handlers (a file-size limit fails
+// a write instead of ending the program), the wake descriptor.
 void hostInitProcess();
 // A descriptor that becomes readable when the main thread should look again
 // (a tick, a quit request); hostWake may be called from a signal handler.
