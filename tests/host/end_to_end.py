@@ -187,6 +187,42 @@ def test_window_close(args, work):
     finish(process, capture, work, "close", startup_count)
 
 
+def test_held_keys(args, work):
+    # Held past the desktop's repeat delay, Down repeats its command (the
+    # volume falls step by step) while a note key sounds once.
+    process, capture = run_until_ready(args, work, "held")
+    window = window_of(process.pid)
+    if not check(window, "held: the window is shown"):
+        process.kill()
+        return
+    subprocess.run([args.close_window, "--focus", window], check=False)
+
+    def new_messages(start):
+        return [m.split() for _, m in read_capture(capture)[start:]]
+
+    start = len(read_capture(capture))
+    subprocess.run(["xdotool", "keydown", "Down"], check=False)
+    time.sleep(1.5)
+    subprocess.run(["xdotool", "keyup", "Down"], check=False)
+    wait_for(lambda: new_messages(start), 5)
+    time.sleep(0.2)
+    volumes = [int(m[2], 16) for m in new_messages(start) if len(m) == 3 and m[:2] == ["B0", "07"]]
+    check(len(volumes) > 1 and volumes == list(range(126, 126 - len(volumes), -1)),
+          "held: Down held repeats, the volume falls by one a step (%r)" % volumes)
+
+    start = len(read_capture(capture))
+    subprocess.run(["xdotool", "keydown", "w"], check=False)
+    time.sleep(1.0)
+    subprocess.run(["xdotool", "keyup", "w"], check=False)
+    wait_for(lambda: any(m[:1] == ["90"] and m[2:] == ["00"] for m in new_messages(start)), 5)
+    notes = [m for m in new_messages(start) if len(m) == 3 and m[0] == "90"]
+    check(notes == [["90", "30", "7F"], ["90", "30", "00"]], "held: a held note key sounds once (%r)" % notes)
+
+    startup_count = len(read_capture(capture))
+    process.send_signal(signal.SIGTERM)
+    finish(process, capture, work, "held", startup_count)
+
+
 def test_window_destroyed(args, work):
     # The window destroyed from outside (as xkill or a crashing window manager
     # would) still ends through the shutdown sequence.
@@ -276,6 +312,7 @@ def main():
     os.makedirs(args.work, exist_ok=True)
 
     test_window_close(args, args.work)
+    test_held_keys(args, args.work)
     test_window_destroyed(args, args.work)
     test_signal(args, args.work, signal.SIGTERM, "sigterm")
     test_signal(args, args.work, signal.SIGINT, "sigint-headless", environment(SDL_VIDEODRIVER="offscreen"))
