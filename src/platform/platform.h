@@ -141,3 +141,6 @@ bool processSyncFile(std::FILE* file);
 // Directory of the installed data files (pictures, patch list), tried after
 // the current directory; may be empty.
 const char* processDataDirectory();
+// Directory that holds the running program itself, where the machine knows
+// it; may be empty.
+const char* processExecutableDirectory();
