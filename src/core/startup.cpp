@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/data_files.h"
 #include "core/program_state.h"
 #include "editing/navigation.h"
 #include "files/load_save.h"
@@ -17,6 +18,7 @@
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "settings/performance_options.h"
+#include "ui/font.h"
 #include "ui/graphics.h"
 #include "ui/screen_layout.h"
 
@@ -122,6 +124,15 @@ bool fileNameArgumentFits(const char* secondArgument) {
 
 void writeText(const char* text) { processWriteStdout(text, std::strlen(text)); }
 
+std::string dataFilesProblem() {
+  for (const char* name : kDataFileNames)
+    if (findDataFile(name).empty())
+      return std::string("data file ") + name + " not found or not readable (looked in " + dataFolderList() + ")";
+  std::string sheet = findDataFile("chars.pic");
+  if (!glyphSheetHoldsFont(sheet.c_str())) return "data file " + sheet + " is damaged: too short to hold the font";
+  return "";
+}
+
 int runProgram(int argc, const char* const* argv) {
   const char* arg1 = argc > 0 ? argv[0] : nullptr;
   const char* arg2 = argc > 1 ? argv[1] : nullptr;
@@ -148,6 +159,14 @@ int runProgram(int argc, const char* const* argv) {
   state.midiStatusPort = static_cast<uint16_t>(state.midiDataPort + 1);
 
   if (!hasDot(state.fileName)) std::strcat(state.fileName, ".mid");
+
+  // Without its data files the screen would show no word and no logo: the
+  // run ends before anything is sent or drawn.
+  std::string problem = dataFilesProblem();
+  if (!problem.empty()) {
+    writeError(("ERROR: " + problem + "\n").c_str());
+    return 2;
+  }
 
   setDefaults();
   loadPatchNames();

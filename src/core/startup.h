@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Decimal as the command line reads it: leading blanks, one sign, digits up
 // to the first other character; no digits give 0.
@@ -11,6 +12,10 @@ bool isHelpRequest(const char* firstArgument);
 // The song file argument fits the file name buffer, ".mid" appended where it
 // has no dot (an absent argument fits).
 bool fileNameArgumentFits(const char* secondArgument);
+
+// "" when every data file is found and the glyph sheet holds the font;
+// otherwise which file is missing or damaged, and where it was looked for.
+std::string dataFilesProblem();
 
 // The whole run: start-up, the transport, shutdown. args are the positional
 // arguments after the program name (platform options already removed).

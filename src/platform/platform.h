@@ -139,6 +139,9 @@ bool processQuitRequested();
 // Directory of the installed data files (pictures, patch list), tried after
 // the current directory; may be empty.
 const char* processDataDirectory();
+// Directory that holds the running program itself, where the machine knows
+// it; may be empty.
+const char* processExecutableDirectory();
 
 // ---------------------------------------------------------------------------
 // [SECTION] Files

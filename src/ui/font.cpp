@@ -52,6 +52,21 @@ void drawPicture(int x, int y, const char* fileName) {
   drawPictureBytes(x, y, pictureBuffer, size);
 }
 
+bool glyphSheetHoldsFont(const char* path) {
+  constexpr int kGridWidth = kCharWidth * (kSheetColumns - 1) + kGlyphSize;
+  constexpr int kGridHeight = kCharWidth * (kSheetRows - 1) + kGlyphSize;
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  long size = static_cast<long>(std::fread(pictureBuffer, 1, sizeof pictureBuffer, f));
+  std::fclose(f);
+  if (size < kPictureHeader) return false;
+  int width = pictureBuffer[kPictureSkip];
+  int height = pictureBuffer[kPictureSkip + 2];
+  if (width < kGridWidth || height < kGridHeight) return false;
+  long lastPixel = kPictureHeader + 2L * ((kGridWidth - 1) * height + kGridHeight - 1);
+  return size > lastPixel;
+}
+
 void captureFont() {
   for (int i = 0; i < kSheetColumns; ++i)
     for (int j = 0; j < kSheetRows; ++j) {

@@ -22,6 +22,10 @@ void drawPicture(int x, int y, const char* fileName);
 void drawPictureBytes(int x, int y, const uint8_t* bytes, long size);
 // Fills the font from the glyph sheet drawn at (0,0).
 void captureFont();
+// True when the picture file at path is big enough to hold every cell of the
+// glyph sheet: the grid fits its width and height, and its bytes go on at
+// least to the last pixel of the last cell.
+bool glyphSheetHoldsFont(const char* path);
 // Glyph for a character, or kNoGlyph.
 int glyphForChar(unsigned char c);
 void drawGlyph(int glyph, int x, int y, int colour);

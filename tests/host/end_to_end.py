@@ -3,12 +3,15 @@
 
 Starts sontrix with a capture output, waits for its window and its start-up
 sequence, plays a key through real X input, holds one while the window loses
-the keyboard focus, ends it by each exit path (window close, SIGTERM, SIGINT)
-and checks the capture and the farewell box. Also the refusals: no display, an
-output that cannot be opened, a file name too long, and the option texts.
+the keyboard focus, holds keys past the desktop's repeat delay, ends it by each
+exit path (window close, SIGTERM, SIGINT) and checks the capture and the
+farewell box. Also the refusals: no display, an output that cannot be opened,
+a file name too long, the option texts, and a moved copy of the program that
+finds its data files beside it or names the one that is gone.
 """
 import argparse
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -187,6 +190,79 @@ def test_window_close(args, work):
     finish(process, capture, work, "close", startup_count)
 
 
+def test_held_keys(args, work):
+    # Held past the desktop's repeat delay, Down repeats its command (the
+    # volume falls step by step) while a note key sounds once.
+    process, capture = run_until_ready(args, work, "held")
+    window = window_of(process.pid)
+    if not check(window, "held: the window is shown"):
+        process.kill()
+        return
+    subprocess.run([args.close_window, "--focus", window], check=False)
+
+    def new_messages(start):
+        return [m.split() for _, m in read_capture(capture)[start:]]
+
+    start = len(read_capture(capture))
+    subprocess.run(["xdotool", "keydown", "Down"], check=False)
+    time.sleep(1.5)
+    subprocess.run(["xdotool", "keyup", "Down"], check=False)
+    wait_for(lambda: new_messages(start), 5)
+    time.sleep(0.2)
+    volumes = [int(m[2], 16) for m in new_messages(start) if len(m) == 3 and m[:2] == ["B0", "07"]]
+    check(len(volumes) > 1 and volumes == list(range(126, 126 - len(volumes), -1)),
+          "held: Down held repeats, the volume falls by one a step (%r)" % volumes)
+
+    start = len(read_capture(capture))
+    subprocess.run(["xdotool", "keydown", "w"], check=False)
+    time.sleep(1.0)
+    subprocess.run(["xdotool", "keyup", "w"], check=False)
+    wait_for(lambda: any(m[:1] == ["90"] and m[2:] == ["00"] for m in new_messages(start)), 5)
+    notes = [m for m in new_messages(start) if len(m) == 3 and m[0] == "90"]
+    check(notes == [["90", "30", "7F"], ["90", "30", "00"]], "held: a held note key sounds once (%r)" % notes)
+
+    startup_count = len(read_capture(capture))
+    process.send_signal(signal.SIGTERM)
+    finish(process, capture, work, "held", startup_count)
+
+
+def test_moved_tree(args, work):
+    # An installed tree moved elsewhere: bin/sontrix finds its data files in
+    # share/sontrix beside it, whatever the current folder; with one of them
+    # gone it names it and ends before any window or output opens.
+    tree = os.path.join(work, "moved")
+    shutil.rmtree(tree, ignore_errors=True)
+    os.makedirs(os.path.join(tree, "bin"))
+    share = os.path.join(tree, "share", "sontrix")
+    shutil.copytree(os.path.join(os.path.dirname(args.program), "assets"), share)
+    program = os.path.join(tree, "bin", "sontrix")
+    shutil.copy2(args.program, program)
+    elsewhere = os.path.join(tree, "elsewhere")
+    os.makedirs(elsewhere)
+    env = environment(SONTRIX_DATA=os.path.join(tree, "no-such-folder"), SDL_VIDEODRIVER="offscreen")
+
+    capture = os.path.join(tree, "moved.capture")
+    process = subprocess.Popen([program, "--output", "capture:" + capture], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, env=env, cwd=elsewhere)
+    check(wait_for(lambda: startup_seen(capture), 10), "moved: the program starts with its data beside it")
+    process.send_signal(signal.SIGTERM)
+    try:
+        status = process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        status = process.wait()
+    check(status == 0, "moved: ends with status 0 (got %d)" % status)
+
+    os.unlink(capture)
+    os.unlink(os.path.join(share, "sxlogo.pic"))
+    r = subprocess.run([program, "--output", "capture:" + capture], capture_output=True, text=True, env=env,
+                       cwd=elsewhere, timeout=20)
+    check(r.returncode != 0, "moved, a file missing: non-zero exit status")
+    check("sxlogo.pic" in r.stderr and share in r.stderr, "moved, a file missing: named on stderr (%r)" % r.stderr)
+    check(not os.path.exists(capture), "moved, a file missing: no output opened")
+    shutil.rmtree(tree, ignore_errors=True)
+
+
 def test_window_destroyed(args, work):
     # The window destroyed from outside (as xkill or a crashing window manager
     # would) still ends through the shutdown sequence.
@@ -276,10 +352,12 @@ def main():
     os.makedirs(args.work, exist_ok=True)
 
     test_window_close(args, args.work)
+    test_held_keys(args, args.work)
     test_window_destroyed(args, args.work)
     test_signal(args, args.work, signal.SIGTERM, "sigterm")
     test_signal(args, args.work, signal.SIGINT, "sigint-headless", environment(SDL_VIDEODRIVER="offscreen"))
     test_refusals(args, args.work)
+    test_moved_tree(args, args.work)
     test_wav(args, args.work)
 
     if failures:

@@ -42,6 +42,7 @@ void waitForTicks(uint64_t from, uint64_t ticks) {
 }
 
 TEST(HostMachine, MessagesStayWholeWhileTheTimerClicks) {
+  clicks = 0;
   hostStartClock();
   std::string path = tempPath("capture.txt");
   std::string error;
@@ -97,6 +98,7 @@ void countingHandler() {
 }
 
 TEST(HostMachine, TheBiosHandlerKeepsTheTimeOfDay) {
+  fastTicks = 0;
   hostStartTimer();
   chained = timerGetVector();
   uint32_t before = biosTimeOfDay().load();

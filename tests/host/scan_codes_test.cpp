@@ -98,6 +98,24 @@ TEST(ScanCodes, KeysAPcKeyboardLacksSendNothing) {
     EXPECT_EQ(scanCodeBytes(hid, true, b), 0) << hid;
 }
 
+TEST(ScanCodes, OnlyTheNavigationKeysRepeat) {
+  // A held navigation key repeats its prefixed make code; every other key,
+  // the other prefixed ones included, repeats nothing.
+  const KeyCase repeating[] = {
+      {0x52, "Up", "E0 48", ""},     {0x51, "Down", "E0 50", ""},   {0x50, "Left", "E0 4B", ""},
+      {0x4F, "Right", "E0 4D", ""},  {0x4A, "Home", "E0 47", ""},   {0x4D, "End", "E0 4F", ""},
+      {0x4B, "PgUp", "E0 49", ""},   {0x4E, "PgDn", "E0 51", ""},   {0x49, "Insert", "E0 52", ""},
+      {0x4C, "Delete", "E0 53", ""},
+  };
+  for (int hid = -1; hid < 0x100; ++hid) {
+    const char* expected = "";
+    for (const KeyCase& c : repeating)
+      if (c.hid == hid) expected = c.make;
+    uint8_t b[kMaxScanBytes];
+    EXPECT_EQ(hex(b, scanCodeRepeatBytes(hid, b)), expected) << hid;
+  }
+}
+
 TEST(ScanCodes, CtrlBreak) {
   uint8_t b[kMaxScanBytes];
   EXPECT_EQ(hex(b, ctrlBreakBytes(true, b)), "E0 46 E0 C6");

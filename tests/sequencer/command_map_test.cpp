@@ -228,7 +228,9 @@ void checkClick(LoopKind loop, int button, int x, int y, int dataCount, const ch
                       std::to_string(dataCount);
   EXPECT_EQ(changes, want.changes) << label;
   EXPECT_EQ(int(got.kind), int(want.kind)) << label;
-  if (want.kind == ClickKind::Key) EXPECT_EQ(got.code, want.code) << label;
+  if (want.kind == ClickKind::Key) {
+    EXPECT_EQ(got.code, want.code) << label;
+  }
 }
 
 TEST(CommandMap, EveryRegionAtItsCornersAndJustOutside) {

@@ -1,5 +1,5 @@
 // Process: the clock origin, standard output in UTF-8 where the terminal
-// wants it, quit requests from signals, the data directory.
+// wants it, quit requests from signals, the data and executable directories.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
@@ -34,6 +34,8 @@ struct Process {
   std::atomic<int> signalCount{0};   // quit signals received
   char dataDir[4096];                // processDataDirectory's answer
   bool dataDirKnown;
+  char exeDir[4096];                 // processExecutableDirectory's answer
+  bool exeDirKnown;
 };
 
 Process process;
@@ -159,20 +161,28 @@ const char* processDataDirectory() {
     return process.dataDir;
   }
   // Run from the build tree: the generated files lie next to the executable.
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    exe[n] = 0;
-    char* slash = std::strrchr(exe, '/');
-    if (slash) {
-      *slash = 0;
-      std::string assets = std::string(exe) + "/assets";
-      if (access(assets.c_str(), R_OK | X_OK) == 0) {
-        std::snprintf(process.dataDir, sizeof process.dataDir, "%s", assets.c_str());
-        return process.dataDir;
-      }
+  const char* exeDir = processExecutableDirectory();
+  if (*exeDir) {
+    std::string assets = std::string(exeDir) + "/assets";
+    if (access(assets.c_str(), R_OK | X_OK) == 0) {
+      std::snprintf(process.dataDir, sizeof process.dataDir, "%s", assets.c_str());
+      return process.dataDir;
     }
   }
   std::snprintf(process.dataDir, sizeof process.dataDir, "%s", SONTRIX_INSTALLED_DATA_DIR);
   return process.dataDir;
+}
+
+const char* processExecutableDirectory() {
+  if (process.exeDirKnown) return process.exeDir;
+  process.exeDirKnown = true;
+  char exe[sizeof process.exeDir];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return process.exeDir;
+  exe[n] = 0;
+  char* slash = std::strrchr(exe, '/');
+  if (!slash) return process.exeDir;
+  *slash = 0;
+  std::snprintf(process.exeDir, sizeof process.exeDir, "%s", slash == exe ? "/" : exe);
+  return process.exeDir;
 }

@@ -339,7 +339,11 @@ void onKey(const SDL_KeyboardEvent& e) {
     // does); the other characters come as text input.
     if (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) charQueuePush(video.chars, 13), ++video.inputSerial;
     if (sc == SDL_SCANCODE_BACKSPACE) charQueuePush(video.chars, 8), ++video.inputSerial;
-    if (e.repeat || video.keyDown[sc]) return;  // a held key leaves the port as it is
+    if (e.repeat || video.keyDown[sc]) {
+      // A held key leaves the port as it is, but for the prefixed keys.
+      if (video.keyDown[sc]) deliverScanBytes(bytes, scanCodeRepeatBytes(sc, bytes));
+      return;
+    }
     video.keyDown[sc] = true;
     bool ctrl = video.keyDown[SDL_SCANCODE_LCTRL] || video.keyDown[SDL_SCANCODE_RCTRL];
     if (sc == SDL_SCANCODE_PAUSE && ctrl) {

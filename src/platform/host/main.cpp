@@ -48,11 +48,12 @@ int main(int argc, char** argv) {
     writeOut(hostOutputList(options.soundfont));
     return 0;
   }
-  // A help request and a refused file name touch nothing: no window, no
-  // outputs (no capture file, no soundfont loaded), no timer.
+  // A help request, a refused file name and missing data files touch
+  // nothing: no window, no outputs (no capture file, no soundfont loaded),
+  // no timer.
   const std::vector<std::string>& args = options.positional;
   if ((args.size() > 0 && isHelpRequest(args[0].c_str())) ||
-      (args.size() > 1 && !fileNameArgumentFits(args[1].c_str())))
+      (args.size() > 1 && !fileNameArgumentFits(args[1].c_str())) || !dataFilesProblem().empty())
     return runWithArguments(args);
 
   std::string error;

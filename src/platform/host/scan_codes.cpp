@@ -102,6 +102,12 @@ int scanCodeBytes(int hidUsage, bool pressed, uint8_t out[kMaxScanBytes]) {
   return n;
 }
 
+int scanCodeRepeatBytes(int hidUsage, uint8_t out[kMaxScanBytes]) {
+  // Insert (49) to Up (52): the navigation block and the arrows.
+  if (hidUsage < 0x49 || hidUsage > 0x52) return 0;
+  return scanCodeBytes(hidUsage, true, out);
+}
+
 int ctrlBreakBytes(bool pressed, uint8_t out[kMaxScanBytes]) {
   static const uint8_t bytes[] = {0xE0, 0x46, 0xE0, 0xC6};
   return pressed ? copy(bytes, 4, out) : 0;

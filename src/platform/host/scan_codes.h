@@ -10,6 +10,12 @@ constexpr int kMaxScanBytes = 6;  // Pause: E1 1D 45 E1 9D C5
 // returns how many were written to out (0 for a key the PC keyboard lacks).
 int scanCodeBytes(int hidUsage, bool pressed, uint8_t out[kMaxScanBytes]);
 
+// The bytes a desktop auto-repeat of a held key sends: the make code again
+// for Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins and Del, whose E0
+// prefix changes the port's value with every repeat and so repeats their
+// command; 0 for every other key, whose repeats leave the port as it is.
+int scanCodeRepeatBytes(int hidUsage, uint8_t out[kMaxScanBytes]);
+
 // Ctrl+Break: E0 46 E0 C6 on press, nothing on release.
 int ctrlBreakBytes(bool pressed, uint8_t out[kMaxScanBytes]);
 

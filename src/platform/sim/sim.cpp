@@ -12,6 +12,10 @@
 #include "platform/common/vga.h"
 #include "platform/platform.h"
 
+#ifndef SONTRIX_ASSET_DIR
+#define SONTRIX_ASSET_DIR ""
+#endif
+
 namespace {
 
 enum class InputKind { ScanByte, Char, MouseMove, MouseButtons, Quit };
@@ -65,6 +69,8 @@ struct Machine {
   uint8_t midiStatus;  // what the MIDI status port reads
   std::vector<sim::MidiByte> midi;
   std::string out, err;
+  std::string dataDir = SONTRIX_ASSET_DIR;  // what processDataDirectory answers
+  std::string exeDir;                      // what processExecutableDirectory answers
 };
 
 Machine m;
@@ -221,13 +227,8 @@ void processWriteStdout(const char* bytes, size_t count) { m.out.append(bytes, c
 void processWriteStderr(const char* bytes, size_t count) { m.err.append(bytes, count); }
 bool processQuitRequested() { return m.quit; }
 
-const char* processDataDirectory() {
-#ifdef SONTRIX_ASSET_DIR
-  return SONTRIX_ASSET_DIR;
-#else
-  return "";
-#endif
-}
+const char* processDataDirectory() { return m.dataDir.c_str(); }
+const char* processExecutableDirectory() { return m.exeDir.c_str(); }
 
 // ---------------------------------------------------------------------------
 // Test interface
@@ -263,6 +264,8 @@ void reset() {
   m.midi.clear();
   m.out.clear();
   m.err.clear();
+  m.dataDir = SONTRIX_ASSET_DIR;
+  m.exeDir.clear();
   vgaReset();
   fileSystemStartUp();
   resetProgramState();
@@ -294,6 +297,8 @@ void click(uint32_t tick, int x, int y, uint16_t buttons, uint32_t holdTicks) {
 
 void requestQuit(uint32_t tick) { schedule(tick, InputKind::Quit); }
 void setMidiStatus(uint8_t status) { m.midiStatus = status; }
+void setDataDirectory(const std::string& dir) { m.dataDir = dir; }
+void setExecutableDirectory(const std::string& dir) { m.exeDir = dir; }
 
 void stopAt(uint32_t tick) {
   m.stopTick = tick;

@@ -51,6 +51,10 @@ void requestQuit(uint32_t tick);                          // window closed / SIG
 // What the MIDI status port reads from now on: 80 (ready, nothing received)
 // after reset; FF is an empty bus, no interface at the address.
 void setMidiStatus(uint8_t status);
+// Where the machine says its data files are installed (after reset: the
+// build's generated assets) and where its executable lies (after reset: "").
+void setDataDirectory(const std::string& dir);
+void setExecutableDirectory(const std::string& dir);
 
 // --- Running ----------------------------------------------------------------
 // A blocking poll at or after this tick throws Stopped.
