@@ -35,16 +35,16 @@ std::string pathIn(const std::string& folder, const char* name) {
 
 }  // namespace
 
-FILE* openDataFile(const char* name, const char* mode) {
+FILE* openDataFile(const char* name) {
   for (const std::string& folder : dataFolders())
-    if (FILE* f = std::fopen(pathIn(folder, name).c_str(), mode)) return f;
+    if (FILE* f = fileOpenForReading(pathIn(folder, name).c_str())) return f;
   return nullptr;
 }
 
 std::string findDataFile(const char* name) {
   for (const std::string& folder : dataFolders()) {
     std::string path = pathIn(folder, name);
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    if (FILE* f = fileOpenForReading(path.c_str())) {
       std::fclose(f);
       return path;
     }

@@ -10,7 +10,9 @@
 constexpr int kDataFileCount = 4;
 extern const char* const kDataFileNames[kDataFileCount];
 
-FILE* openDataFile(const char* name, const char* mode);
+// Opens the first regular file of that name for reading; never waits on a
+// FIFO or a device.
+FILE* openDataFile(const char* name);
 // The path by which openDataFile finds the file, or "" when no folder has it.
 std::string findDataFile(const char* name);
 // The folders looked in, in order, for a message ("the current folder, /a, /b").

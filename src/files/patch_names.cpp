@@ -79,7 +79,7 @@ void loadPatchNamesFromText(const char* text, long size) {
 }
 
 int loadPatchNames() {
-  std::FILE* f = openDataFile(kPatchListName, "r");
+  std::FILE* f = openDataFile(kPatchListName);
   if (!f) return 0;
   PatchListReader r;
   beginList(r);

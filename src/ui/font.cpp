@@ -45,7 +45,7 @@ void drawPictureBytes(int x, int y, const uint8_t* bytes, long size) {
 }
 
 void drawPicture(int x, int y, const char* fileName) {
-  FILE* f = openDataFile(fileName, "rb");
+  FILE* f = openDataFile(fileName);
   if (!f) return;
   long size = static_cast<long>(std::fread(pictureBuffer, 1, sizeof pictureBuffer, f));
   std::fclose(f);
