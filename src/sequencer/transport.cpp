@@ -360,6 +360,11 @@ void closeTake() {
   }
 }
 
+// Merging alone never needs more room than the old song had: only a take
+// that added events of its own can fill the store, so a long song is merged,
+// and stopped, whole.
+bool takeFillsStore() { return storeNearlyFull() && transport.writeIndex > transport.sourceIndex; }
+
 // The store is full: the take ends as if Esc had come.
 Next endFullTake() {
   setBackWriteIndex(state.dataIndex);
@@ -391,7 +396,7 @@ void startPlayRecord() {
 
 Next playRecordKeyEvent(int code) {
   if (code == keyboard.lastKey) return Next::Stay;
-  if (storeNearlyFull()) return endFullTake();
+  if (takeFillsStore()) return endFullTake();
   KeyCommand command = keyCommandFor(code, KeyState::PlayRecord);
   switch (command) {
     case KeyCommand::Stop: closeTake(); return Next::Ready;
@@ -412,7 +417,7 @@ Next playRecordLoop() {
     if (processQuitRequested()) return Next::Exit;
     discardBufferedChar();
     if (sourceEventDue()) {
-      if (storeNearlyFull()) return endFullTake();
+      if (takeFillsStore()) return endFullTake();
       int s = transport.sourceIndex, w = transport.writeIndex;
       store.times[w] = store.backupTimes[s];
       store.notes[w] = store.backupNotes[s];

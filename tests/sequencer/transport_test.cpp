@@ -319,6 +319,20 @@ TEST(PlayRecord, TheClosingCopyFillsTheStoreUpToTheEndMarker) {
   }
 }
 
+// A song longer than the limit of live events, played through in
+// play+record without a key and then stopped, is kept whole.
+TEST(PlayRecord, ALongSongMergedWithoutKeysKeepsAllItsEvents) {
+  freshProgram(100);
+  setSong(chordAt(300, 98));  // dataCount 99
+  state.dataIndex = 0;
+  startPlayRecord();
+  sim::tapKey(500, kEsc);
+  sim::stopAt(900);
+  EXPECT_EQ(playRecordLoop(), Next::Ready);
+  EXPECT_EQ(state.dataCount, 99);
+  for (int i = 0; i < 99; ++i) ASSERT_EQ(store.notes[i], store.backupNotes[i]) << i;
+}
+
 TEST(PlayRecord, ReleasesDuringAPauseEndTheirNotesWithThePausedTime) {
   freshProgram();
   setSong({{2000, 60, 1}, {2100, -60, 1}});
