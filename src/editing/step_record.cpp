@@ -70,7 +70,9 @@ int stepRecord(int dataIndex, int stepTicks) {
   if (dataIndex < 0 || dataIndex > n - 2) dataIndex = 0;
   uint32_t stepTime = n == 1 ? 0 : store.backupTimes[dataIndex];
   const int channel = state.currentChannel;
-  uint8_t handled = readScanCode();
+  // The keys typed while the question waited were not read: the first
+  // reference is the last byte alone, so that none of them is replayed.
+  uint8_t handled = keyboardReadLatest();
   // Make codes pressed since the step recording began. The release of any
   // other key (the y that answered the question, a key held since before)
   // has no press in the song: it is sounded off but not stored.

@@ -36,7 +36,6 @@ constexpr int kFileNameY = 65;
 constexpr int kFileNameFieldEndX = 410;
 constexpr int kFileNameFieldEndY = 72;
 constexpr int kTypedNameLength = 40;
-constexpr int kEnterScanCode = 28;
 
 constexpr int kControllerModulation = 1;
 constexpr int kControllerVolume = 7;
@@ -105,6 +104,4 @@ void editFileName() {
   editText(kFileNameX, kFileNameY, kTypedNameLength, state.fileName);
   if (!std::strchr(state.fileName, '.')) std::strcat(state.fileName, ".mid");
   showFileName();
-  // Enter ended the entry; it is also a note key, and must not play.
-  transport.previousScanCode = kEnterScanCode;
 }

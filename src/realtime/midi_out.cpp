@@ -33,13 +33,19 @@ void sendByte(uint8_t byte) {
   midiReadDataPort(state.midiDataPort);
 }
 
-void sendNote(int channel, int note, int velocity) {
+int noteAsSent(int channel, int note) {
   if (channel != kDrumChannel) note += state.transposition;
-  if (note < 0 || note > 127) return;
+  return note < 0 || note > 127 ? -1 : note;
+}
+
+void sendSentNote(int channel, int number, int velocity) {
+  if (number < 0 || number > 127) return;
   sendByte(statusByte(0x90, channel));
-  sendByte(static_cast<uint8_t>(note));
+  sendByte(static_cast<uint8_t>(number));
   sendByte(static_cast<uint8_t>(velocity));
 }
+
+void sendNote(int channel, int note, int velocity) { sendSentNote(channel, noteAsSent(channel, note), velocity); }
 
 void sendProgram(int channel, int patch) {
   sendByte(statusByte(0xC0, channel));

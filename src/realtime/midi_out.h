@@ -10,6 +10,11 @@ void sendCommand(uint8_t command);
 void sendByte(uint8_t byte);
 // Adds the output transposition (not on channel 10); drops notes outside 0..127.
 void sendNote(int channel, int note, int velocity);
+// The number sendNote would send for `note` now, or -1 when it sends nothing.
+int noteAsSent(int channel, int note);
+// A number already transposed goes out as it is (a held key's note off must
+// end the note that was sounded, whatever the transposition is now).
+void sendSentNote(int channel, int number, int velocity);
 void sendProgram(int channel, int patch);
 // Controller message B0+k, controller, value.
 void sendController(int channel, int controller, int value);

@@ -30,12 +30,12 @@ namespace {
 
 // Writes one event at the write index and advances it; the store's last
 // index is never written, so the end marker always finds its place.
-void writeKeyEvent(int note, uint32_t time) {
+void writeKeyEvent(int note, int channel, uint32_t time) {
   int i = transport.writeIndex;
   if (i < 0 || i >= state.capacity - 1) return;
   store.times[i] = time;
   store.notes[i] = static_cast<uint8_t>(note);
-  store.channels[i] = static_cast<uint8_t>(state.currentChannel);
+  store.channels[i] = static_cast<uint8_t>(channel);
   transport.writeIndex = i + 1;
 }
 
@@ -76,12 +76,15 @@ void pressKey(int scanCode) {
       break;
     }
   if (!free) return;
-  int note = keyNoteOn(scanCode, state.currentChannel);
+  const int channel = state.currentChannel;
+  int note = keyNoteOn(scanCode, channel);
   if (note == kNoNote) return;
-  writeKeyEvent(note, stampAtWriteIndex());
+  writeKeyEvent(note, channel, stampAtWriteIndex());
   keyboard.lastKey = static_cast<int16_t>(scanCode);
   free->scanCode = static_cast<int16_t>(scanCode);
   free->note = static_cast<int16_t>(note);
+  free->channel = static_cast<int16_t>(channel);
+  free->sentNote = static_cast<int16_t>(noteAsSent(channel, note));
   showKeyHighlight(note, 1);
 }
 
@@ -93,10 +96,10 @@ void releaseKey(int scanCode) {
   for (HeldKey& entry : keyboard.heldKeys) {
     if (entry.scanCode == 0 || entry.scanCode + kReleaseOffset != scanCode) continue;
     int note = entry.note;
-    sendNote(state.currentChannel, note, 0);
+    sendSentNote(entry.channel, entry.sentNote, 0);
     entry.scanCode = 0;
     if (scanCode - kReleaseOffset == keyboard.lastKey) keyboard.lastKey = 0;
-    writeKeyEvent(note | kReleaseBit, time);
+    writeKeyEvent(note | kReleaseBit, entry.channel, time);
     showKeyHighlight(note, 0);
   }
 }

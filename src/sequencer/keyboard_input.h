@@ -11,9 +11,13 @@ constexpr int kFirstNoteScanCode = 2;
 constexpr int kLastNoteScanCode = 53;
 constexpr int kReleaseOffset = 128;  // a release code is the make code + 128
 
+// The release ends the note the press started: on the press's channel, with
+// the number that went out, whatever the channel or transposition is now.
 struct HeldKey {
   int16_t scanCode;  // make code of the key; 0 = free entry
-  int16_t note;      // note number sent at the press
+  int16_t note;      // note number of the press, as stored in the song
+  int16_t channel;   // channel of the press
+  int16_t sentNote;  // number sent at the press (transposed); -1 = nothing went out
 };
 
 struct KeyboardInput {

@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kFullMargin = 10;      // a key event past capacity - 10 ends the take
 constexpr int kSetBack = 20;         // ... and the last 20 events written are dropped
-constexpr int kClosingMargin = 30;   // the closing copy keeps the last 30 entries free
 
 }  // namespace
 
@@ -105,12 +104,14 @@ void soundEvent(uint8_t note, uint8_t channel) {
 }
 
 // Play+record: a release of a held note key that comes while playback is
-// held still ends the note, stamped with the held time.
-void releaseDuringPause(uint8_t code) {
-  if (!releasesHeldKey(code)) return;
+// held still ends the note, stamped with the held time. Returns true when it
+// did.
+bool releaseDuringPause(uint8_t code) {
+  if (!releasesHeldKey(code)) return false;
   stampKeyEvent(transport.savedCounter, true);
   releaseKey(code);
   state.dataCount = static_cast<int16_t>(transport.writeIndex);
+  return true;
 }
 
 // F10 held: the clock stands until F10's release; other keys do nothing,
@@ -127,9 +128,15 @@ void holdWhileF10Down(bool recording) {
   state.tickCounter = transport.savedCounter;
 }
 
-// " pause " held: the clock stands while any button is down.
+// " pause " held: the clock stands while any button is down. Apart from the
+// releases of held notes in play+record, no key is taken meanwhile:
+// afterwards the loop finds the port as the controller shows it after such a
+// wait, the last byte alone, and compares that with its own reference. A key
+// tapped during the hold is gone; a key still down at the release is a key
+// event then.
 void holdWhileButtonDown(bool recording) {
   transport.savedCounter = state.tickCounter.load();
+  uint8_t seen = static_cast<uint8_t>(transport.previousScanCode);
   while (!processQuitRequested()) {
     if (mouseReadButtons() == 0) {
       clickArmed = 1;
@@ -137,10 +144,13 @@ void holdWhileButtonDown(bool recording) {
     }
     if (!recording) continue;
     uint8_t code = readScanCode();
-    if (code == transport.previousScanCode) continue;
-    transport.previousScanCode = code;
-    releaseDuringPause(code);
+    if (code == seen) continue;
+    seen = code;
+    // An ended note counts as handled by the loop, so that pressing the
+    // key again before the release is seen as a new press.
+    if (releaseDuringPause(code)) transport.previousScanCode = code;
   }
+  keyboardReadLatest();
   state.tickCounter = transport.savedCounter;
 }
 
@@ -322,12 +332,18 @@ Next playLoop() {
 // [SECTION] Play+record
 namespace {
 
-// The rest of the old song follows the take with the times it had. The copy
-// keeps the last entries free; when it stops early the song gets its own
-// end marker.
+// The rest of the old song follows the take with the times it had, as far
+// as it fits: the last entry is kept for the end marker. When the copy stops
+// early the song gets its own end marker there.
+bool closingCopyFits() {
+  int s = transport.sourceIndex, w = transport.writeIndex;
+  if (s >= state.undoCount) return false;
+  return w < state.capacity - 1 || (w < state.capacity && store.backupNotes[s] == kEndMarker);
+}
+
 void closeTake() {
   bool endCopied = false;
-  while (transport.sourceIndex < state.undoCount && transport.writeIndex <= state.capacity - kClosingMargin) {
+  while (closingCopyFits()) {
     int s = transport.sourceIndex, w = transport.writeIndex;
     store.times[w] = store.backupTimes[s];
     store.notes[w] = store.backupNotes[s];
@@ -343,6 +359,11 @@ void closeTake() {
     state.dataCount = static_cast<int16_t>(transport.writeIndex + 1);
   }
 }
+
+// Merging alone never needs more room than the old song had: only a take
+// that added events of its own can fill the store, so a long song is merged,
+// and stopped, whole.
+bool takeFillsStore() { return storeNearlyFull() && transport.writeIndex > transport.sourceIndex; }
 
 // The store is full: the take ends as if Esc had come.
 Next endFullTake() {
@@ -375,7 +396,7 @@ void startPlayRecord() {
 
 Next playRecordKeyEvent(int code) {
   if (code == keyboard.lastKey) return Next::Stay;
-  if (storeNearlyFull()) return endFullTake();
+  if (takeFillsStore()) return endFullTake();
   KeyCommand command = keyCommandFor(code, KeyState::PlayRecord);
   switch (command) {
     case KeyCommand::Stop: closeTake(); return Next::Ready;
@@ -396,7 +417,7 @@ Next playRecordLoop() {
     if (processQuitRequested()) return Next::Exit;
     discardBufferedChar();
     if (sourceEventDue()) {
-      if (storeNearlyFull()) return endFullTake();
+      if (takeFillsStore()) return endFullTake();
       int s = transport.sourceIndex, w = transport.writeIndex;
       store.times[w] = store.backupTimes[s];
       store.notes[w] = store.backupNotes[s];

@@ -161,7 +161,11 @@ bool exitGesture() {
     buttons = mouseReadButtons();
   } while (buttons == kMouseLeft && !processQuitRequested());
   if (processQuitRequested()) return true;
-  return mouseReadButtons() == (kMouseLeft | kMouseRight);
+  if (mouseReadButtons() == (kMouseLeft | kMouseRight)) return true;
+  // The keys were not read while the button was held: the loop goes on with
+  // the last byte alone, as after the pause.
+  keyboardReadLatest();
+  return false;
 }
 
 ClickOutcome pollClick(LoopKind loop) {
@@ -217,9 +221,9 @@ ClickOutcome runClick(LoopKind loop, int button, int x, int y) {
       case C::KeyF10: return key(kScanF10);
       case C::FileName:
         editFileName();
-        // The Enter that ended the entry is a note key and must not play.
-        transport.previousScanCode = kScanEnter;
-        transport.freshReference = 0;
+        // The keys typed into the field, the Enter that ended it among them,
+        // must not play.
+        transport.freshReference = 1;
         return kNothing;
       case C::DataIndexStep: dataIndexClick(button, x); break;
       case C::TimeIndexStep: timeIndexClick(button, x); break;

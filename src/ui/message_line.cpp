@@ -66,6 +66,9 @@ void showMessage(const char* text) {
   setClock(0);
   movePointerToMessage();
   showPointer();
+  // Keys typed before the message (during a load, or into its question) were
+  // not read: only the last byte can end it.
+  keyboardReadLatest();
   for (;;) {
     if (processQuitRequested()) break;
     if (mouseService(kMouseOpReadButtons, 0, 0) == kMouseRight) break;

@@ -176,6 +176,22 @@ TEST(StepRecord, DecliningChangesNothing) {
   EXPECT_EQ(state.metronomeOn.load(), 1);
 }
 
+// The question waits for the mouse and does not read the keys: the notes
+// tapped meanwhile are neither sounded nor stored once step recording runs,
+// and the key still down when "yes" is clicked is no new press.
+TEST(StepRecord, KeysTappedWhileTheQuestionWaitsAreNotReplayed) {
+  freshProgram();
+  sim::tapKey(1, kW);
+  sim::tapKey(4, kE);
+  sim::keyDown(7, kR);
+  sim::click(10, 430, 10);  // "yes"
+  script({kW, -kW, kEsc}, 20);
+  sim::clearMidiLog();
+  ASSERT_EQ(stepRecord(0, 18), 1);
+  EXPECT_EQ(song(), "0:48/1 0:-48/1");
+  EXPECT_EQ(sim::midiMessages(), (std::vector<std::string>{"90 30 7F", "90 30 00"}));
+}
+
 TEST(StepRecord, ReleaseOfTheKeyThatAnsweredIsNotStored) {
   freshProgram();
   constexpr uint8_t kY = 0x15;

@@ -6,6 +6,7 @@
 #include "sequencer/keyboard_input.h"
 #include "sequencer/transport.h"
 #include "sequencer/transport_support.h"
+#include "support/sim_program.h"
 
 namespace {
 
@@ -93,15 +94,94 @@ TEST(KeyboardInput, TheSameKeyTwiceTakesTwoEntriesAndOneReleaseEndsBoth) {
   EXPECT_EQ(messageTicks("90 30 00").size(), 2u);
 }
 
-TEST(KeyboardInput, ChannelChangeBetweenPressAndRelease) {
+// A release ends the note its press started: the note off goes out on the
+// press's channel with the number that was sent, and the stored release
+// carries the press's channel, whatever changed while the key was down.
+TEST(KeyboardInput, ReleaseEndsTheNoteThePressStarted) {
+  struct Case {
+    const char* name;
+    void (*change)();
+    int channel, transposition;  // at the press
+    const char* on;
+    const char* off;
+  } cases[] = {
+      {"channel up", [] { state.currentChannel = 2; }, 1, 0, "90 30 7F", "90 30 00"},
+      {"channel down to the drums", [] { state.currentChannel = 10; }, 11, 4, "9A 34 7F", "9A 34 00"},
+      {"output transposition", [] { state.transposition = 7; }, 1, 0, "90 30 7F", "90 30 00"},
+      {"from the drums to channel 1", [] { state.currentChannel = 1; }, 10, 3, "99 30 7F", "99 30 00"},
+      {"key transposition and octave", [] { state.keyTransposition = -5, state.octavePosition = 1; }, 3, 2,
+       "92 32 7F", "92 32 00"},
+  };
+  for (const Case& c : cases) {
+    readyForKeys();
+    state.currentChannel = static_cast<int16_t>(c.channel);
+    state.transposition = static_cast<int16_t>(c.transposition);
+    pressKey(kW);
+    c.change();
+    releaseKey(kW + 128);
+    EXPECT_EQ(sim::midiMessages(), (std::vector<std::string>{c.on, c.off})) << c.name;
+    EXPECT_EQ(store.notes[1], 48 | 0x80) << c.name << ": the stored note is the one pressed, untransposed";
+    EXPECT_EQ(store.channels[1], c.channel) << c.name;
+    EXPECT_EQ(store.channels[0], c.channel) << c.name;
+  }
+}
+
+// A press the transposition pushes out of 0..127 sends nothing, and neither
+// does its release, even when the transposition would now let it through.
+TEST(KeyboardInput, ANotePushedOutOfRangeSendsNoNoteOff) {
   readyForKeys();
-  pressKey(kW);
-  state.currentChannel = 2;
-  state.octavePosition = 0;  // the released note is the one pressed
+  state.transposition = 100;
+  pressKey(kW);  // 48 + 100
+  state.transposition = 0;
   releaseKey(kW + 128);
-  EXPECT_EQ(sim::midiMessages(), (std::vector<std::string>{"90 30 7F", "91 30 00"}));
-  EXPECT_EQ(store.channels[1], 2);
-  EXPECT_EQ(store.notes[1], 48 | 0x80);
+  EXPECT_TRUE(sim::midiLog().empty());
+  EXPECT_EQ(transport.writeIndex, 2) << "both are still recorded";
+}
+
+// The whole program: W held while PgUp, Ins or the transposition button
+// acts, in the ready state, a take and play+record. The note off matches the
+// note on, and a recorded release stands on the press's channel.
+TEST(KeyboardInput, AHeldNoteEndsWhereItBeganInEveryState) {
+  struct Case {
+    const char* name;
+    uint8_t startKey;  // 0 ready, F5 record, F6 play+record (on a song of one note far away)
+    void (*change)(uint32_t tick);
+    const char* want;  // the song afterwards; empty in the ready state
+  } cases[] = {
+      {"PgUp, ready", 0, [](uint32_t t) { sim::tapKey(t, kPgUp); }, ""},
+      {"transposition up, ready", 0, [](uint32_t t) { sim::click(t, 540, 338); }, ""},
+      {"PgUp, record", kF5, [](uint32_t t) { sim::tapKey(t, kPgUp); }, "100:48/1 160:-48/1"},
+      {"Ins, record", kF5, [](uint32_t t) { sim::tapKey(t, 82); }, "100:48/1 160:-48/1"},
+      {"PgUp, play+record", kF6, [](uint32_t t) { sim::tapKey(t, kPgUp); },
+       "100:48/1 160:-48/1 5000:60/3 5100:-60/3"},
+  };
+  for (const Case& c : cases) {
+    sim::reset();
+    if (c.startKey == kF6) {
+      // A song of one note on channel 3, recorded at 5000: F5, PgUp twice,
+      // the note, Esc, PgDn twice.
+      sim::tapKey(10, kF5);
+      sim::tapKey(20, kPgUp);
+      sim::tapKey(30, kPgUp);
+      sim::tapKey(5010, 45, 100);  // X: note 60
+      sim::tapKey(5200, kEsc);
+      sim::tapKey(5300, 81);
+      sim::tapKey(5310, 81);
+    }
+    const uint32_t base = c.startKey == kF6 ? 5400 : 0;
+    if (c.startKey) sim::tapKey(base + 100, c.startKey);
+    sim::keyDown(base + 200, kW);
+    c.change(base + 220);
+    sim::keyUp(base + 260, kW);
+    sim::tapKey(base + 300, kEsc);
+    sim::stopAt(base + 400);
+    ASSERT_EQ(testing_support::runProgramUntilStopped(), -1) << c.name;
+    EXPECT_EQ(messageTicks("90 30 7F"), std::vector<uint32_t>{base + 200}) << c.name;
+    EXPECT_EQ(messageTicks("90 30 00"), std::vector<uint32_t>{base + 260}) << c.name;
+    if (c.startKey) {
+      EXPECT_EQ(song(), c.want) << c.name;
+    }
+  }
 }
 
 TEST(KeyboardInput, NeverWritesTheLastIndexOfTheStore) {

@@ -268,7 +268,69 @@ TEST(PlayRecord, AChordFallingDueAtTheLimitNeverWritesPastTheArrays) {
   EXPECT_EQ(store.notes[state.dataCount - 1], kEndMarker);
   EXPECT_GE(sim::now(), 300u) << "the take ended when the chord fell due";
   EXPECT_LE(sim::now(), 302u);
-  EXPECT_EQ(state.dataCount, 72) << "set back by 20 from 91, then the end marker";
+  // Set back by 20 from 91; then the five chord events not merged yet and
+  // the end marker.
+  EXPECT_EQ(state.dataCount, 77);
+  EXPECT_EQ(store.notes[75], 64 | 0x80) << "the chord's last event is kept";
+}
+
+// A stop right after F6 never shortens the song: with capacity 200, a take
+// of 184 events, then F6 and Esc at once.
+TEST(PlayRecord, AStopRightAfterTheStartKeepsTheWholeSong) {
+  sim::reset();
+  sim::tapKey(100, kF5);
+  std::string want;
+  for (uint32_t k = 0; k < 92; ++k) {
+    sim::tapKey(200 + 4 * k, kW, 2);
+    want += (k ? " " : "") + std::to_string(100 + 4 * k) + ":48/1 " + std::to_string(102 + 4 * k) + ":-48/1";
+  }
+  sim::tapKey(600, kEsc);
+  sim::tapKey(700, kF6, 1);
+  sim::tapKey(702, kEsc, 1);
+  ASSERT_EQ(runUntil(800, {"200"}), -1);
+  EXPECT_EQ(state.capacity, 200);
+  EXPECT_EQ(state.dataCount, 185);
+  EXPECT_EQ(song(), want);
+  EXPECT_EQ(lampColour(), 2);
+}
+
+// The closing copy goes on while the old song's events fit; the last entry
+// stays for the end marker. A take that made the song too long loses only
+// what does not fit.
+TEST(PlayRecord, TheClosingCopyFillsTheStoreUpToTheEndMarker) {
+  struct Case {
+    int taps;       // live notes before the stop, two events each
+    int dataCount;  // after the stop
+    int copied;     // old events that follow the take
+  } cases[] = {{9, 99, 80}, {10, 100, 79}, {11, 100, 77}};
+  for (const Case& c : cases) {
+    freshProgram(100);
+    setSong(chordAt(1000, 80));  // dataCount 81
+    state.dataIndex = 0;
+    startPlayRecord();
+    for (int k = 0; k < c.taps; ++k) sim::tapKey(10 + 10 * k, kW, 4);
+    sim::tapKey(500, kEsc);
+    sim::stopAt(900);
+    EXPECT_EQ(playRecordLoop(), Next::Ready) << c.taps;
+    EXPECT_EQ(state.dataCount, c.dataCount) << c.taps;
+    EXPECT_EQ(store.notes[state.dataCount - 1], kEndMarker) << c.taps;
+    for (int i = 0; i < c.copied; ++i)
+      ASSERT_EQ(store.notes[2 * c.taps + i], store.backupNotes[i]) << c.taps << " at " << i;
+  }
+}
+
+// A song longer than the limit of live events, played through in
+// play+record without a key and then stopped, is kept whole.
+TEST(PlayRecord, ALongSongMergedWithoutKeysKeepsAllItsEvents) {
+  freshProgram(100);
+  setSong(chordAt(300, 98));  // dataCount 99
+  state.dataIndex = 0;
+  startPlayRecord();
+  sim::tapKey(500, kEsc);
+  sim::stopAt(900);
+  EXPECT_EQ(playRecordLoop(), Next::Ready);
+  EXPECT_EQ(state.dataCount, 99);
+  for (int i = 0; i < 99; ++i) ASSERT_EQ(store.notes[i], store.backupNotes[i]) << i;
 }
 
 TEST(PlayRecord, ReleasesDuringAPauseEndTheirNotesWithThePausedTime) {
