@@ -9,7 +9,7 @@
 #include "core/program_state.h"
 #include "files/midi_file.h"
 #include "realtime/midi_out.h"
-#include "sequencer/transport.h"
+#include "control/transport.h"
 #include "settings/channel_settings.h"
 #include "ui/font.h"
 #include "ui/graphics.h"

@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
 #include "sequencer/event_store.h"
-#include "sequencer/transport.h"
+#include "control/transport.h"
 #include "ui/keyboard_display.h"
 
 KeyboardInput keyboard;

@@ -8,7 +8,7 @@
 #include "files/midi_file.h"
 #include "files_test_support.h"
 #include "platform/platform.h"
-#include "sequencer/transport.h"
+#include "control/transport.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
 #include "ui/ui_test_support.h"

@@ -21,7 +21,7 @@
 
 #include "platform/common/vga.h"
 #include "platform/host/host.h"
-#include "platform/host/input_queues.h"
+#include "platform/common/input_queues.h"
 #include "platform/host/scan_codes.h"
 #include "platform/platform.h"
 

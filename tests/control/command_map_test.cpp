@@ -13,9 +13,9 @@
 #include "platform/sim/sim.h"
 #include "sequencer/event_store.h"
 #include "sequencer/keyboard_input.h"
-#include "sequencer/transport.h"
-#include "sequencer/transport_support.h"
-#include "ui/command_map.h"
+#include "control/transport.h"
+#include "control/transport_support.h"
+#include "control/command_map.h"
 
 namespace {
 

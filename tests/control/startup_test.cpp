@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/program_state.h"
-#include "core/startup.h"
+#include "control/startup.h"
 #include "platform/sim/sim.h"
 #include "sequencer/event_store.h"
 #include "support/sim_program.h"

@@ -1,4 +1,4 @@
-#include "platform/host/input_queues.h"
+#include "platform/common/input_queues.h"
 
 void scanPortPush(ScanPort& p, uint8_t byte) {
   if (p.count == kScanQueueSize) {

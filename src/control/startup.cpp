@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "control/startup.h"
 
 #include <cctype>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include "realtime/midi_out.h"
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
-#include "sequencer/transport.h"
+#include "control/transport.h"
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "settings/performance_options.h"

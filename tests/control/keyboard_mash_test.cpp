@@ -12,7 +12,7 @@
 #include "platform/sim/sim.h"
 #include "sequencer/event_store.h"
 #include "sequencer/keyboard_input.h"
-#include "sequencer/transport_support.h"
+#include "control/transport_support.h"
 #include "support/sim_program.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "sequencer/transport.h"
+#include "control/transport.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 #include "sequencer/event_store.h"
 #include "sequencer/keyboard_input.h"
 #include "settings/metronome.h"
-#include "ui/command_map.h"
+#include "control/command_map.h"
 #include "ui/graphics.h"
 #include "ui/keyboard_display.h"
 #include "ui/message_line.h"

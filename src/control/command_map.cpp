@@ -1,4 +1,4 @@
-#include "ui/command_map.h"
+#include "control/command_map.h"
 
 #include "core/program_state.h"
 #include "editing/edits.h"
@@ -6,7 +6,7 @@
 #include "files/load_save.h"
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
-#include "sequencer/transport.h"
+#include "control/transport.h"
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "settings/performance_options.h"

@@ -1,4 +1,4 @@
-#include "platform/host/input_queues.h"
+#include "platform/common/input_queues.h"
 
 #include <gtest/gtest.h>
 
