@@ -6,14 +6,18 @@
 #include "files/load_save.h"
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
-#include "control/transport.h"
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "settings/performance_options.h"
 #include "ui/graphics.h"
 #include "ui/keyboard_display.h"
 
-int16_t clickArmed;
+namespace {
+int16_t clickArmed;  // 1 once a poll has read the buttons up
+}  // namespace
+
+bool clickIsArmed() { return clickArmed != 0; }
+void setClickArmed(bool armed) { clickArmed = armed ? 1 : 0; }
 
 // [SECTION] Region tables
 // Regions of one loop never overlap; each table is tested in its order.
@@ -138,8 +142,7 @@ ClickOutcome key(uint8_t code) { return {ClickKind::Key, code}; }
 // declined, the click ends here. Either way the keys typed into the prompt
 // must not be replayed.
 ClickOutcome afterEdit(int done) {
-  transport.freshReference = 1;
-  return done ? ClickOutcome{ClickKind::Ready, 0} : kNothing;
+  return {done ? ClickKind::Ready : ClickKind::None, 0, KeyReference::Latest};
 }
 
 }  // namespace
@@ -217,10 +220,7 @@ ClickOutcome runClick(LoopKind loop, int button, int x, int y) {
       case C::KeyF10: return key(kScanF10);
       case C::FileName:
         editFileName();
-        // The Enter that ended the entry is a note key and must not play.
-        transport.previousScanCode = kScanEnter;
-        transport.freshReference = 0;
-        return kNothing;
+        return {ClickKind::None, 0, KeyReference::Enter};
       case C::DataIndexStep: dataIndexClick(button, x); break;
       case C::TimeIndexStep: timeIndexClick(button, x); break;
       case C::AreaToStep: areaToClick(button, x); break;

@@ -107,14 +107,23 @@ enum class ClickKind : uint8_t {
   Pause,  // hold playback while a button is held
 };
 
+// What a click's command asks of the loop's key reference.
+enum class KeyReference : uint8_t {
+  Keep,    // nothing was typed: the loop goes on with its reference
+  Latest,  // a prompt took typed keys: a fresh reference from the latest byte
+  Enter,   // the file name field ended with Enter, a note key that must not play
+};
+
 struct ClickOutcome {
   ClickKind kind;
   uint8_t code;
+  KeyReference reference = KeyReference::Keep;
 };
 
-// 1 once a poll has read the buttons up; a click needs it. Shared by the
+// Armed once a poll has read the buttons up; a click needs it. Shared by the
 // loops, so the press that started a loop cannot act again in the new one.
-extern int16_t clickArmed;
+bool clickIsArmed();
+void setClickArmed(bool armed);
 
 // The click rule: reads the buttons once and, on a fresh press of the left
 // or the right button alone, tests the loop's regions at the pointer.

@@ -13,6 +13,8 @@
 #include "realtime/midi_out.h"
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
+#include "sequencer/keyboard_input.h"
+#include "control/command_map.h"
 #include "control/transport.h"
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
@@ -172,6 +174,14 @@ int runProgram(int argc, const char* const* argv) {
   runTransport();
   shutdownProgram();
   return 0;
+}
+
+void resetProgram() {
+  resetProgramState();
+  releaseEventStore();
+  resetKeyboard();
+  resetTransport();
+  setClickArmed(false);
 }
 
 void shutdownProgram() {

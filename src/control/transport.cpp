@@ -22,9 +22,19 @@
 // [SECTION] Play
 // [SECTION] Play+record
 
-TransportLoop transport;
-
 namespace {
+
+// Working fields of the loops (not part of the program state).
+struct TransportLoop {
+  int32_t writeIndex;        // next event goes here (ready, record, play+record); next to play in play
+  int32_t sourceIndex;       // play+record: next backup event to merge
+  int16_t previousScanCode;  // reference value for detecting a new key event
+  int16_t sourceLive;        // play+record: 1 until the old song is used up
+  uint32_t savedCounter;     // tickCounter kept during a pause
+  int16_t freshReference;    // 1: the ready loop reads a new reference before its next key test
+};
+
+TransportLoop transport;
 
 constexpr int kFullMargin = 10;      // a key event past capacity - 10 ends the take
 constexpr int kSetBack = 20;         // ... and the last 20 events written are dropped
@@ -38,7 +48,7 @@ void runTransport() {
   // code they saw); only the first loop reads one from the port.
   transport.freshReference = 1;
   // A button already down when the program starts is not a click.
-  clickArmed = 0;
+  setClickArmed(false);
   Next next = Next::Ready;
   while (next != Next::Exit) {
     switch (next) {
@@ -64,9 +74,20 @@ void runTransport() {
 
 bool storeNearlyFull() { return transport.writeIndex > state.capacity - kFullMargin; }
 
+int loopWriteIndex() { return transport.writeIndex; }
+
+void placeLoop(int writeIndex, int sourceIndex) {
+  transport.writeIndex = writeIndex;
+  transport.sourceIndex = sourceIndex;
+}
+
+void setKeyReference(uint8_t code) { transport.previousScanCode = code; }
+
+void resetTransport() { transport = TransportLoop{}; }
+
 void enterReady() {
   transport.writeIndex = state.dataCount;
-  keyboard.lastKey = 0;
+  forgetLastKey();
   refreshPositions();
   parkPointerIfOverKeys();
   unmarkAllKeys();
@@ -109,7 +130,7 @@ void soundEvent(uint8_t note, uint8_t channel) {
 void releaseDuringPause(uint8_t code) {
   if (!releasesHeldKey(code)) return;
   stampKeyEvent(transport.savedCounter, true);
-  releaseKey(code);
+  transport.writeIndex += releaseKey(code, transport.writeIndex);
   state.dataCount = static_cast<int16_t>(transport.writeIndex);
 }
 
@@ -132,7 +153,7 @@ void holdWhileButtonDown(bool recording) {
   transport.savedCounter = state.tickCounter.load();
   while (!processQuitRequested()) {
     if (mouseReadButtons() == 0) {
-      clickArmed = 1;
+      setClickArmed(true);
       break;
     }
     if (!recording) continue;
@@ -169,6 +190,18 @@ void endTake() {
 // not be taken as new key events.
 void afterPrompt() { transport.freshReference = 1; }
 
+// What a click's command asks of the key reference.
+void takeReference(KeyReference reference) {
+  switch (reference) {
+    case KeyReference::Keep: break;
+    case KeyReference::Latest: afterPrompt(); break;
+    case KeyReference::Enter:
+      transport.previousScanCode = kScanEnter;
+      transport.freshReference = 0;
+      break;
+  }
+}
+
 }  // namespace
 
 int undoCommand() {
@@ -181,7 +214,7 @@ int undoCommand() {
 }
 
 Next readyKeyEvent(int code) {
-  if (code == keyboard.lastKey) return Next::Stay;
+  if (code == lastNoteKey()) return Next::Stay;
   // In the ready state the rule drops the live events written after the
   // song. With none written there is nothing to drop: a song that itself
   // reaches the limit must still be played, saved and undone.
@@ -221,8 +254,8 @@ Next readyKeyEvent(int code) {
       return Next::Ready;
     case KeyCommand::Undo:
       return undoCommand() ? Next::Ready : Next::Stay;
-    case KeyCommand::Note: pressKey(code); return Next::Stay;
-    case KeyCommand::Release: releaseKey(code); return Next::Stay;
+    case KeyCommand::Note: transport.writeIndex += pressKey(code, transport.writeIndex); return Next::Stay;
+    case KeyCommand::Release: transport.writeIndex += releaseKey(code, transport.writeIndex); return Next::Stay;
     default: return Next::Stay;
   }
 }
@@ -248,6 +281,7 @@ Next readyLoop() {
     }
     discardBufferedChar();
     ClickOutcome click = pollClick(LoopKind::Ready);
+    takeReference(click.reference);
     switch (click.kind) {
       case ClickKind::Key: {
         Next next = readyKeyEvent(click.code);
@@ -374,7 +408,7 @@ void startPlayRecord() {
 }
 
 Next playRecordKeyEvent(int code) {
-  if (code == keyboard.lastKey) return Next::Stay;
+  if (code == lastNoteKey()) return Next::Stay;
   if (storeNearlyFull()) return endFullTake();
   KeyCommand command = keyCommandFor(code, KeyState::PlayRecord);
   switch (command) {
@@ -385,8 +419,8 @@ Next playRecordKeyEvent(int code) {
   }
   stampKeyEvent(state.tickCounter.load(), true);
   if (runSettingKey(command)) return Next::Stay;
-  if (command == KeyCommand::Note) pressKey(code);
-  if (command == KeyCommand::Release) releaseKey(code);
+  if (command == KeyCommand::Note) transport.writeIndex += pressKey(code, transport.writeIndex);
+  if (command == KeyCommand::Release) transport.writeIndex += releaseKey(code, transport.writeIndex);
   state.dataCount = static_cast<int16_t>(transport.writeIndex);
   return Next::Stay;
 }

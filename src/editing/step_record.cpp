@@ -5,7 +5,6 @@
 #include "platform/platform.h"
 #include "sequencer/event_store.h"
 #include "sequencer/keyboard_input.h"
-#include "control/transport.h"
 #include "settings/metronome.h"
 #include "ui/font.h"
 #include "ui/graphics.h"

@@ -9,7 +9,6 @@
 #include "core/program_state.h"
 #include "files/midi_file.h"
 #include "realtime/midi_out.h"
-#include "control/transport.h"
 #include "settings/channel_settings.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
@@ -36,7 +35,6 @@ constexpr int kFileNameY = 65;
 constexpr int kFileNameFieldEndX = 410;
 constexpr int kFileNameFieldEndY = 72;
 constexpr int kTypedNameLength = 40;
-constexpr int kEnterScanCode = 28;
 
 constexpr int kControllerModulation = 1;
 constexpr int kControllerVolume = 7;
@@ -105,6 +103,4 @@ void editFileName() {
   editText(kFileNameX, kFileNameY, kTypedNameLength, state.fileName);
   if (!std::strchr(state.fileName, '.')) std::strcat(state.fileName, ".mid");
   showFileName();
-  // Enter ended the entry; it is also a note key, and must not play.
-  transport.previousScanCode = kEnterScanCode;
 }

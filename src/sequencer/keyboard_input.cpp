@@ -6,13 +6,24 @@
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
 #include "sequencer/event_store.h"
-#include "control/transport.h"
 #include "ui/keyboard_display.h"
+
+namespace {
+
+struct HeldKey {
+  int16_t scanCode;  // make code of the key; 0 = free entry
+  int16_t note;      // note number sent at the press
+};
+
+struct KeyboardInput {
+  HeldKey heldKeys[kHeldKeyCount];  // keys sounding now
+  int16_t lastKey;                  // last note key pressed and not released; 0 = none
+};
 
 KeyboardInput keyboard;
 
-namespace {
 constexpr int16_t N = kNoNote;
+
 }  // namespace
 
 // Offset 0 is the C of the W key; the digit row and the middle letter row
@@ -28,21 +39,17 @@ static_assert(sizeof scanNoteTable / sizeof scanNoteTable[0] == kLastNoteScanCod
 
 namespace {
 
-// Writes one event at the write index and advances it; the store's last
-// index is never written, so the end marker always finds its place.
-void writeKeyEvent(int note, uint32_t time) {
-  int i = transport.writeIndex;
+// Writes one event at index i and advances it; the store's last index is
+// never written, so the end marker always finds its place.
+void writeKeyEvent(int& i, int note, uint32_t time) {
   if (i < 0 || i >= state.capacity - 1) return;
   store.times[i] = time;
   store.notes[i] = static_cast<uint8_t>(note);
   store.channels[i] = static_cast<uint8_t>(state.currentChannel);
-  transport.writeIndex = i + 1;
+  ++i;
 }
 
-uint32_t stampAtWriteIndex() {
-  int i = transport.writeIndex;
-  return i >= 0 && i < state.capacity ? store.times[i] : state.tickCounter.load();
-}
+uint32_t stampAt(int i) { return i >= 0 && i < state.capacity ? store.times[i] : state.tickCounter.load(); }
 
 }  // namespace
 
@@ -67,38 +74,42 @@ int keyNoteOff(int scanCode, int channel) {
   return note;
 }
 
-void pressKey(int scanCode) {
-  if (scanCode <= 0 || scanCode >= kReleaseOffset) return;
+int pressKey(int scanCode, int writeIndex) {
+  if (scanCode <= 0 || scanCode >= kReleaseOffset) return 0;
   HeldKey* free = nullptr;
   for (HeldKey& entry : keyboard.heldKeys)
     if (entry.scanCode == 0) {
       free = &entry;
       break;
     }
-  if (!free) return;
+  if (!free) return 0;
   int note = keyNoteOn(scanCode, state.currentChannel);
-  if (note == kNoNote) return;
-  writeKeyEvent(note, stampAtWriteIndex());
+  if (note == kNoNote) return 0;
+  int i = writeIndex;
+  writeKeyEvent(i, note, stampAt(i));
   keyboard.lastKey = static_cast<int16_t>(scanCode);
   free->scanCode = static_cast<int16_t>(scanCode);
   free->note = static_cast<int16_t>(note);
   showKeyHighlight(note, 1);
+  return i - writeIndex;
 }
 
-void releaseKey(int scanCode) {
-  if (scanCode <= kReleaseOffset || scanCode > 255) return;
+int releaseKey(int scanCode, int writeIndex) {
+  if (scanCode <= kReleaseOffset || scanCode > 255) return 0;
   // A key pressed twice holds two entries; every release event it writes
   // carries the time of this one key event.
-  uint32_t time = stampAtWriteIndex();
+  uint32_t time = stampAt(writeIndex);
+  int i = writeIndex;
   for (HeldKey& entry : keyboard.heldKeys) {
     if (entry.scanCode == 0 || entry.scanCode + kReleaseOffset != scanCode) continue;
     int note = entry.note;
     sendNote(state.currentChannel, note, 0);
     entry.scanCode = 0;
     if (scanCode - kReleaseOffset == keyboard.lastKey) keyboard.lastKey = 0;
-    writeKeyEvent(note | kReleaseBit, time);
+    writeKeyEvent(i, note | kReleaseBit, time);
     showKeyHighlight(note, 0);
   }
+  return i - writeIndex;
 }
 
 bool releasesHeldKey(int scanCode) {
@@ -109,3 +120,15 @@ bool releasesHeldKey(int scanCode) {
 }
 
 void clearHeldKeys() { std::memset(keyboard.heldKeys, 0, sizeof keyboard.heldKeys); }
+
+int heldKeyCount() {
+  int count = 0;
+  for (const HeldKey& entry : keyboard.heldKeys) count += entry.scanCode != 0;
+  return count;
+}
+
+int lastNoteKey() { return keyboard.lastKey; }
+
+void forgetLastKey() { keyboard.lastKey = 0; }
+
+void resetKeyboard() { keyboard = KeyboardInput{}; }

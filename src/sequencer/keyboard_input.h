@@ -11,18 +11,6 @@ constexpr int kFirstNoteScanCode = 2;
 constexpr int kLastNoteScanCode = 53;
 constexpr int kReleaseOffset = 128;  // a release code is the make code + 128
 
-struct HeldKey {
-  int16_t scanCode;  // make code of the key; 0 = free entry
-  int16_t note;      // note number sent at the press
-};
-
-struct KeyboardInput {
-  HeldKey heldKeys[kHeldKeyCount];  // keys sounding now
-  int16_t lastKey;                  // last note key pressed and not released; 0 = none
-};
-
-extern KeyboardInput keyboard;
-
 // Semitone offset from the manual's C for scan codes 2..53, or kNoNote.
 extern const int16_t scanNoteTable[kLastNoteScanCode - kFirstNoteScanCode + 1];
 
@@ -34,11 +22,19 @@ int noteForScanCode(int scanCode);
 // Map and send (velocity 127 / 0) on a channel; return the note or kNoNote.
 int keyNoteOn(int scanCode, int channel);
 int keyNoteOff(int scanCode, int channel);
-// Live press (code below 128) and release (code above 128) at the transport's
-// write index, whose time the caller has already written. Neither writes at
-// the store's last index, which stays free for the end marker.
-void pressKey(int scanCode);
-void releaseKey(int scanCode);
+// Live press (code below 128) and release (code above 128). The events go to
+// the working copy from `writeIndex` on, whose time the caller has already
+// written there. Neither writes at the store's last index, which stays free
+// for the end marker. Both return the number of events stored.
+int pressKey(int scanCode, int writeIndex);
+int releaseKey(int scanCode, int writeIndex);
 // True when a release code would end a note that is held.
 bool releasesHeldKey(int scanCode);
 void clearHeldKeys();
+// Keys sounding now.
+int heldKeyCount();
+// The last note key pressed and not released; 0 = none.
+int lastNoteKey();
+void forgetLastKey();
+// No key held, no last key: the keyboard as at the start.
+void resetKeyboard();

@@ -60,8 +60,7 @@ Snapshot take() {
   s.fileName = state.fileName;
   s.midi = sim::midiLog().size();
   s.charsWaiting = consoleCharWaiting();
-  s.held = 0;
-  for (const HeldKey& k : keyboard.heldKeys) s.held += k.scanCode != 0;
+  s.held = heldKeyCount();
   return s;
 }
 
@@ -126,8 +125,8 @@ void baseline(int dataCount = 10) {
   state.channelMask[14] = 0;
   state.stepTicks = 18;
   std::strcpy(state.fileName, "song.mid");
-  transport.writeIndex = state.dataCount;
-  transport.previousScanCode = 0;
+  placeLoop(state.dataCount, 0);
+  setKeyReference(0);
   sim::clearMidiLog();
 }
 
@@ -281,12 +280,12 @@ TEST(CommandMap, HeldButtonActsOnceAndNeedsAReleaseFirst) {
   sim::mouseButtons(20, 0);
   sim::mouseButtons(30, 1);
   sim::advance(0);
-  clickArmed = 0;  // the press that started this loop
+  setClickArmed(false);  // the press that started this loop
   for (int k = 0; k < 40; ++k) pollClick(LoopKind::Ready);
   EXPECT_EQ(state.playbackSpeed, 130) << "only the press after the release acts";
   // Dragging does not follow the pointer: one change at the press position.
   baseline();
-  clickArmed = 1;
+  setClickArmed(true);
   sim::mouseMove(sim::now(), 170, 346);
   sim::mouseButtons(sim::now(), 1);
   sim::mouseMove(sim::now() + 2, 250, 346);
@@ -340,15 +339,15 @@ void setUpState(KeyState ks) {
   baseline();
   state.undoCount = 5;
   switch (ks) {
-    case KeyState::Ready: transport.writeIndex = state.dataCount; break;
+    case KeyState::Ready: placeLoop(state.dataCount, 0); break;
     case KeyState::Record:
       state.dataCount = 0;
-      transport.writeIndex = 3;
+      placeLoop(3, 0);
       break;
-    case KeyState::Play: transport.writeIndex = 6; break;
+    case KeyState::Play: placeLoop(6, 0); break;
     case KeyState::PlayRecord:
       takeBackup();
-      transport.writeIndex = transport.sourceIndex = 3;
+      placeLoop(3, 3);
       state.dataCount = 3;
       break;
   }

@@ -8,9 +8,9 @@
 #include "files/midi_file.h"
 #include "files_test_support.h"
 #include "platform/platform.h"
-#include "control/transport.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
+#include "ui/keyboard_display.h"
 #include "ui/ui_test_support.h"
 
 using namespace files_test;
@@ -247,11 +247,9 @@ TEST(FileNameField, TypedNamesWithTheirCharacterRules) {
   };
   for (const Case& c : cases) {
     freshPanel();
-    transport.previousScanCode = 0;
     sim::typeText(1, c.typed);
     editFileName();
     EXPECT_STREQ(state.fileName, c.name) << c.typed;
-    EXPECT_EQ(transport.previousScanCode, 28);
     // Shown at (10,65) in colour 1 on a cleared field.
     EXPECT_EQ(ui_test::glyphDrawnAt(10, 65, kBlue), glyphForChar(static_cast<unsigned char>(c.name[0]))) << c.typed;
     EXPECT_EQ(ui_test::countColour(10, 65, 410, 72, kWhite), 0) << c.typed;

@@ -11,10 +11,16 @@ namespace {
 
 using namespace transport_test;
 
+// The transport's write index as the tests hand it to the keyboard.
+int writeIndex;
+
+void press(int code) { writeIndex += pressKey(code, writeIndex); }
+void release(int code) { writeIndex += releaseKey(code, writeIndex); }
+
 void readyForKeys() {
   freshProgram();
   enterReady();
-  transport.writeIndex = 0;
+  writeIndex = 0;
   state.dataCount = 0;
   sim::clearMidiLog();
 }
@@ -46,47 +52,47 @@ TEST(ScanNoteTable, NotesAtBothEndsOfTheRanges) {
 TEST(KeyboardInput, KeysWithoutANoteSendRecordAndMarkNothing) {
   readyForKeys();
   for (int code : {31, 34, 38, 3, 6, 10, 13, 29, 42, 1, 59}) {
-    pressKey(code);
-    releaseKey(code + 128);
+    press(code);
+    release(code + 128);
   }
   EXPECT_TRUE(sim::midiLog().empty());
-  EXPECT_EQ(transport.writeIndex, 0);
-  EXPECT_EQ(keyboard.lastKey, 0);
+  EXPECT_EQ(writeIndex, 0);
+  EXPECT_EQ(lastNoteKey(), 0);
 }
 
 TEST(KeyboardInput, PressAndReleaseSendAndRecordAtTheWriteIndex) {
   readyForKeys();
   store.times[0] = 7;
-  pressKey(kW);
+  press(kW);
   store.times[1] = 9;
-  releaseKey(kW + 128);
+  release(kW + 128);
   EXPECT_EQ(sim::midiMessages(), (std::vector<std::string>{"90 30 7F", "90 30 00"}));
   state.dataCount = 3;
   writeEndMarker(2, 9);
   EXPECT_EQ(song(), "7:48/1 9:-48/1");
-  EXPECT_EQ(keyboard.lastKey, 0);
+  EXPECT_EQ(lastNoteKey(), 0);
 }
 
 TEST(KeyboardInput, TheThirtyFirstKeySoundsAndRecordsNothing) {
   readyForKeys();
   // Thirty distinct note keys are fewer than the table holds; a key pressed
   // again while held takes another entry.
-  for (int i = 0; i < kHeldKeyCount; ++i) pressKey(kW);
-  EXPECT_EQ(transport.writeIndex, 30);
+  for (int i = 0; i < kHeldKeyCount; ++i) press(kW);
+  EXPECT_EQ(writeIndex, 30);
   size_t before = sim::midiLog().size();
-  pressKey(kE);
+  press(kE);
   EXPECT_EQ(sim::midiLog().size(), before);
-  EXPECT_EQ(transport.writeIndex, 30);
+  EXPECT_EQ(writeIndex, 30);
 }
 
 TEST(KeyboardInput, TheSameKeyTwiceTakesTwoEntriesAndOneReleaseEndsBoth) {
   readyForKeys();
-  pressKey(kW);
-  pressKey(kE);
-  pressKey(kW);  // lastKey had moved on to E
+  press(kW);
+  press(kE);
+  press(kW);  // lastKey had moved on to E
   store.times[3] = 55;
-  releaseKey(kW + 128);
-  EXPECT_EQ(transport.writeIndex, 5);
+  release(kW + 128);
+  EXPECT_EQ(writeIndex, 5);
   EXPECT_EQ(store.notes[3], 48 | 0x80);
   EXPECT_EQ(store.notes[4], 48 | 0x80);
   EXPECT_EQ(store.times[4], 55u) << "both releases carry the time of the one key event";
@@ -95,10 +101,10 @@ TEST(KeyboardInput, TheSameKeyTwiceTakesTwoEntriesAndOneReleaseEndsBoth) {
 
 TEST(KeyboardInput, ChannelChangeBetweenPressAndRelease) {
   readyForKeys();
-  pressKey(kW);
+  press(kW);
   state.currentChannel = 2;
   state.octavePosition = 0;  // the released note is the one pressed
-  releaseKey(kW + 128);
+  release(kW + 128);
   EXPECT_EQ(sim::midiMessages(), (std::vector<std::string>{"90 30 7F", "91 30 00"}));
   EXPECT_EQ(store.channels[1], 2);
   EXPECT_EQ(store.notes[1], 48 | 0x80);
@@ -106,20 +112,20 @@ TEST(KeyboardInput, ChannelChangeBetweenPressAndRelease) {
 
 TEST(KeyboardInput, NeverWritesTheLastIndexOfTheStore) {
   readyForKeys();
-  transport.writeIndex = state.capacity - 2;
-  pressKey(kW);
-  pressKey(kE);
-  EXPECT_EQ(transport.writeIndex, state.capacity - 1);
+  writeIndex = state.capacity - 2;
+  press(kW);
+  press(kE);
+  EXPECT_EQ(writeIndex, state.capacity - 1);
   EXPECT_EQ(store.notes[state.capacity - 1], 0);
   EXPECT_EQ(messageTicks("90 32 7F").size(), 1u) << "the note still sounds";
 }
 
 TEST(KeyboardInput, ScanCode128IsNeitherPressNorRelease) {
   readyForKeys();
-  releaseKey(128);
-  pressKey(128);
+  release(128);
+  press(128);
   EXPECT_TRUE(sim::midiLog().empty());
-  EXPECT_EQ(transport.writeIndex, 0);
+  EXPECT_EQ(writeIndex, 0);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <deque>
 
-#include "core/program_state.h"
 #include "platform/common/vga.h"
 #include "platform/platform.h"
 
@@ -264,7 +263,6 @@ void reset() {
   m.out.clear();
   m.err.clear();
   vgaReset();
-  resetProgramState();
 }
 
 void scanByte(uint32_t tick, uint8_t byte) { schedule(tick, InputKind::ScanByte, byte); }
