@@ -19,104 +19,231 @@ int16_t clickArmed;  // 1 once a poll has read the buttons up
 bool clickIsArmed() { return clickArmed != 0; }
 void setClickArmed(bool armed) { clickArmed = armed ? 1 : 0; }
 
+// [SECTION] Rectangles
+// Each clickable place of the screen, once; the tables below refer to them.
+namespace {
+
+constexpr Rect kOctaveStrip{6, 399, 584, 408};          // the bar above the keys
+constexpr Rect kExitButton{0, 0, 63, 18};               // "-exit-"
+constexpr Rect kVolumeBar{160, 343, 287, 350};          // "vol"
+constexpr Rect kModulationBar{160, 358, 287, 365};      // "mod"
+constexpr Rect kSustainSwitch{299, 373, 326, 380};      // sustain on/off
+constexpr Rect kChannelField{120, 314, 214, 321};       // "channel:" and its number
+constexpr Rect kPatchField{237, 314, 326, 321};         // "patch:" and its number
+constexpr Rect kKeyTranspositionSlider{470, 320, 515, 327};
+constexpr Rect kSpeedField{530, 349, 562, 358};         // playback speed value
+constexpr Rect kMasterVolumeField{530, 364, 562, 373};  // master volume value
+constexpr Rect kTranspositionField{530, 334, 562, 343}; // transposition value
+constexpr Rect kLoadButton{10, 79, 71, 94};             // "-load-"
+constexpr Rect kSaveButton{86, 79, 147, 94};            // "-save-"
+constexpr Rect kFileNameField{10, 63, 410, 72};
+constexpr Rect kPlayButton{9, 134, 88, 149};            // "  play  "
+constexpr Rect kRecordButton{9, 156, 88, 171};          // " record "
+constexpr Rect kPlayRecordButton{9, 178, 88, 193};      // " pl+rec "
+constexpr Rect kStopButton{9, 200, 88, 215};            // "  stop  "
+constexpr Rect kPauseButton{9, 222, 88, 237};           // " pause "
+constexpr Rect kStepRecordButton{9, 255, 88, 270};      // "step-rec"
+constexpr Rect kUndoButton{328, 255, 407, 270};         // "  undo  "
+constexpr Rect kDataIndexField{264, 137, 308, 146};     // data index digits
+constexpr Rect kTimeIndexField{264, 152, 308, 161};     // time index digits
+constexpr Rect kAreaFromField{210, 169, 254, 178};      // d-area, left number
+constexpr Rect kAreaToField{264, 169, 308, 178};        // d-area, right number
+constexpr Rect kDataUseSwitch{272, 184, 308, 193};      // "all"/"area"
+constexpr Rect kChannelDigits{165, 204, 308, 213};      // "123456789D123456"
+constexpr Rect kAllChannelsButton{112, 204, 148, 213};  // "chan"
+constexpr Rect kShiftUseSwitch{272, 224, 308, 233};     // "data"/"time"
+constexpr Rect kStepTicksField{264, 243, 309, 254};     // step record ticks
+constexpr Rect kDeleteButton{328, 134, 407, 149};       // " delete "
+constexpr Rect kTransposeButton{328, 156, 407, 171};    // "transpos"
+constexpr Rect kSpeedButton{328, 178, 407, 193};        // " speed "
+constexpr Rect kShiftButton{328, 200, 407, 215};        // " shift "
+constexpr Rect kMetronomeSwitch{455, 240, 534, 270};    // metronome on/off and " toggle "
+constexpr Rect kMetronomeTicksField{500, 136, 560, 147};
+
+}  // namespace
+
+// [SECTION] Region commands
+namespace {
+
+constexpr ClickOutcome kNothing{ClickKind::None, 0};
+
+// An edit asked its question: confirmed, the ready state is entered afresh;
+// declined, the click ends here. Either way the keys typed into the prompt
+// must not be replayed.
+ClickOutcome afterEdit(int done) {
+  return {done ? ClickKind::Ready : ClickKind::None, 0, KeyReference::Latest};
+}
+
+}  // namespace
+
+namespace click {
+
+ClickOutcome exitButton(int, int) { return exitGesture() ? ClickOutcome{ClickKind::Exit, 0} : kNothing; }
+
+ClickOutcome transpositionUpSilencing(int, int) {
+  transpositionUp();
+  allNotesOff(kAllChannels);
+  return kNothing;
+}
+
+ClickOutcome transpositionDownSilencing(int, int) {
+  transpositionDown();
+  allNotesOff(kAllChannels);
+  return kNothing;
+}
+
+ClickOutcome fileNameField(int, int) {
+  editFileName();
+  return {ClickKind::None, 0, KeyReference::Enter};
+}
+
+ClickOutcome channelDigit(int, int x) {
+  int deselected = 0;
+  channelDigitToggle(x, &deselected);
+  return kNothing;
+}
+
+ClickOutcome channelDigitSilencing(int, int x) {
+  int deselected = 0;
+  int index = channelDigitToggle(x, &deselected);
+  if (deselected) {
+    // allNotesOff takes the channel index 0..15.
+    allNotesOff(index);
+    unmarkAllKeys();
+  }
+  return kNothing;
+}
+
+ClickOutcome deselectAllChannelsSilencing(int, int) {
+  deselectAllChannels();
+  allNotesOff(kAllChannels);
+  unmarkAllKeys();
+  return kNothing;
+}
+
+ClickOutcome deleteButton(int, int) {
+  return afterEdit(deleteEvents(state.dataUse, state.areaFrom, state.areaTo, state.channelMask));
+}
+
+ClickOutcome transposeButton(int, int) {
+  int done = transposeEvents(state.dataUse, state.transposition, state.areaFrom, state.areaTo, state.channelMask);
+  if (done) state.transposition = 0;
+  return afterEdit(done);
+}
+
+ClickOutcome speedButton(int, int) {
+  int done = changeSpeed(state.dataUse, state.playbackSpeed, state.areaFrom, state.areaTo);
+  if (done) state.playbackSpeed = 100;
+  return afterEdit(done);
+}
+
+ClickOutcome shiftButton(int, int) {
+  return afterEdit(shiftArea(state.shiftUse, state.timeIndex, state.dataIndex, state.areaFrom, state.areaTo,
+                             state.channelMask));
+}
+
+ClickOutcome stepRecordButton(int, int) { return afterEdit(stepRecord(state.dataIndex, state.stepTicks)); }
+ClickOutcome pauseButton(int, int) { return {ClickKind::Pause, 0}; }
+
+}  // namespace click
+
 // [SECTION] Region tables
 // Regions of one loop never overlap; each table is tested in its order.
 namespace {
 
-using C = RegionCommand;
 using G = Gate;
 
 const Region kReadyLeft[] = {
-    {6, 399, 584, 408, C::OctaveSet, G::None},
-    {0, 0, 63, 18, C::ExitGesture, G::None},
-    {160, 343, 287, 350, C::VolumeSet, G::None},
-    {160, 358, 287, 365, C::ModulationSet, G::None},
-    {299, 373, 326, 380, C::SustainToggle, G::None},
-    {120, 314, 214, 321, C::ChannelUp, G::None},
-    {237, 314, 326, 321, C::PatchUp, G::None},
-    {470, 320, 515, 327, C::KeyTranspositionSet, G::None},
-    {530, 349, 562, 358, C::SpeedUp, G::None},
-    {10, 79, 71, 94, C::KeyF9, G::None},            // "-load-"
-    {86, 79, 147, 94, C::KeyF4, G::None},           // "-save-"
-    {10, 63, 410, 72, C::FileName, G::NotRecording},
-    {530, 364, 562, 373, C::MasterVolumeUp, G::None},
-    {530, 334, 562, 343, C::TranspositionUp, G::None},
-    {9, 134, 88, 149, C::KeyF7, G::None},           // "  play  "
-    {9, 156, 88, 171, C::KeyF5, G::None},           // " record "
-    {9, 178, 88, 193, C::KeyF6, G::None},           // " pl+rec "
-    {9, 200, 88, 215, C::KeyEsc, G::None},          // "  stop  "
-    {328, 255, 407, 270, C::KeyF10, G::None},       // "  undo  "
-    {264, 137, 308, 146, C::DataIndexStep, G::HasEvents},
-    {264, 152, 308, 161, C::TimeIndexStep, G::HasEvents},
-    {264, 169, 308, 178, C::AreaToStep, G::HasEvents},
-    {210, 169, 254, 178, C::AreaFromStep, G::HasEvents},
-    {272, 184, 308, 193, C::DataUseToggle, G::None},
-    {272, 224, 308, 233, C::ShiftUseToggle, G::None},
-    {165, 204, 308, 213, C::ChannelDigit, G::None},
-    {112, 204, 148, 213, C::SelectAllChannels, G::None},
-    {328, 134, 407, 149, C::Delete, G::HasEvents},
-    {328, 156, 407, 171, C::Transpose, G::HasEvents},
-    {328, 178, 407, 193, C::Speed, G::HasEvents},
-    {328, 200, 407, 215, C::Shift, G::HasEventsOnArea},
-    {455, 240, 534, 270, C::MetronomeToggle, G::None},
-    {500, 136, 560, 147, C::MetronomeTicksUp, G::None},
-    {9, 255, 88, 270, C::StepRecord, G::NotRecording},
-    {264, 243, 309, 254, C::StepTicksStep, G::None},
+    {kOctaveStrip, atX<octaveSetFromStrip>, G::None},
+    {kExitButton, click::exitButton, G::None},
+    {kVolumeBar, atX<volumeSetFromBar>, G::None},
+    {kModulationBar, atX<modulationSetFromBar>, G::None},
+    {kSustainSwitch, inPlace<sustainToggle>, G::None},
+    {kChannelField, inPlace<channelUp>, G::None},
+    {kPatchField, inPlace<patchUp>, G::None},
+    {kKeyTranspositionSlider, atX<keyTranspositionSetFromSlider>, G::None},
+    {kSpeedField, inPlace<playbackSpeedUp>, G::None},
+    {kLoadButton, keyOf<kScanF9>, G::None},
+    {kSaveButton, keyOf<kScanF4>, G::None},
+    {kFileNameField, click::fileNameField, G::NotRecording},
+    {kMasterVolumeField, inPlace<masterVolumeUp>, G::None},
+    {kTranspositionField, inPlace<transpositionUp>, G::None},
+    {kPlayButton, keyOf<kScanF7>, G::None},
+    {kRecordButton, keyOf<kScanF5>, G::None},
+    {kPlayRecordButton, keyOf<kScanF6>, G::None},
+    {kStopButton, keyOf<kScanEsc>, G::None},
+    {kUndoButton, keyOf<kScanF10>, G::None},
+    {kDataIndexField, atButtonAndX<dataIndexClick>, G::HasEvents},
+    {kTimeIndexField, atButtonAndX<timeIndexClick>, G::HasEvents},
+    {kAreaToField, atButtonAndX<areaToClick>, G::HasEvents},
+    {kAreaFromField, atButtonAndX<areaFromClick>, G::HasEvents},
+    {kDataUseSwitch, inPlace<dataUseToggle>, G::None},
+    {kShiftUseSwitch, inPlace<shiftUseToggle>, G::None},
+    {kChannelDigits, click::channelDigit, G::None},
+    {kAllChannelsButton, inPlace<selectAllChannels>, G::None},
+    {kDeleteButton, click::deleteButton, G::HasEvents},
+    {kTransposeButton, click::transposeButton, G::HasEvents},
+    {kSpeedButton, click::speedButton, G::HasEvents},
+    {kShiftButton, click::shiftButton, G::HasEventsOnArea},
+    {kMetronomeSwitch, inPlace<metronomeToggle>, G::None},
+    {kMetronomeTicksField, atX<metronomeTicksUp>, G::None},
+    {kStepRecordButton, click::stepRecordButton, G::NotRecording},
+    {kStepTicksField, atButtonAndX<stepTicksClick>, G::None},
 };
 
 const Region kReadyRight[] = {
-    {120, 314, 214, 321, C::ChannelDown, G::None},
-    {237, 314, 326, 321, C::PatchDown, G::None},
-    {530, 349, 562, 358, C::SpeedDown, G::None},
-    {530, 364, 562, 373, C::MasterVolumeDown, G::None},
-    {530, 334, 562, 343, C::TranspositionDown, G::None},
-    {264, 137, 308, 146, C::DataIndexStep, G::None},
-    {264, 152, 308, 161, C::TimeIndexStep, G::None},
-    {264, 169, 308, 178, C::AreaToStep, G::HasEvents},
-    {210, 169, 254, 178, C::AreaFromStep, G::HasEvents},
-    {112, 204, 148, 213, C::DeselectAllChannels, G::None},
-    {500, 136, 560, 147, C::MetronomeTicksDown, G::None},
-    {264, 243, 309, 254, C::StepTicksStep, G::None},
+    {kChannelField, inPlace<channelDown>, G::None},
+    {kPatchField, inPlace<patchDown>, G::None},
+    {kSpeedField, inPlace<playbackSpeedDown>, G::None},
+    {kMasterVolumeField, inPlace<masterVolumeDown>, G::None},
+    {kTranspositionField, inPlace<transpositionDown>, G::None},
+    {kDataIndexField, atButtonAndX<dataIndexClick>, G::None},
+    {kTimeIndexField, atButtonAndX<timeIndexClick>, G::None},
+    {kAreaToField, atButtonAndX<areaToClick>, G::HasEvents},
+    {kAreaFromField, atButtonAndX<areaFromClick>, G::HasEvents},
+    {kAllChannelsButton, inPlace<deselectAllChannels>, G::None},
+    {kMetronomeTicksField, atX<metronomeTicksDown>, G::None},
+    {kStepTicksField, atButtonAndX<stepTicksClick>, G::None},
 };
 
 const Region kPlayLeft[] = {
-    {6, 399, 584, 408, C::OctaveSet, G::None},
-    {0, 0, 63, 18, C::ExitGesture, G::None},
-    {160, 343, 287, 350, C::VolumeSet, G::None},
-    {160, 358, 287, 365, C::ModulationSet, G::None},
-    {299, 373, 326, 380, C::SustainToggle, G::None},
-    {120, 314, 214, 321, C::ChannelUp, G::None},
-    {237, 314, 326, 321, C::PatchUp, G::None},
-    {530, 349, 562, 358, C::SpeedUp, G::None},
-    {530, 364, 562, 373, C::MasterVolumeUp, G::None},
-    {530, 334, 562, 343, C::TranspositionUpSilencing, G::None},
-    {9, 200, 88, 215, C::KeyEsc, G::None},          // "  stop  "
-    {9, 222, 88, 237, C::Pause, G::None},           // " pause "
-    {165, 204, 308, 213, C::ChannelDigitSilencing, G::None},
-    {112, 204, 148, 213, C::SelectAllChannels, G::None},
+    {kOctaveStrip, atX<octaveSetFromStrip>, G::None},
+    {kExitButton, click::exitButton, G::None},
+    {kVolumeBar, atX<volumeSetFromBar>, G::None},
+    {kModulationBar, atX<modulationSetFromBar>, G::None},
+    {kSustainSwitch, inPlace<sustainToggle>, G::None},
+    {kChannelField, inPlace<channelUp>, G::None},
+    {kPatchField, inPlace<patchUp>, G::None},
+    {kSpeedField, inPlace<playbackSpeedUp>, G::None},
+    {kMasterVolumeField, inPlace<masterVolumeUp>, G::None},
+    {kTranspositionField, click::transpositionUpSilencing, G::None},
+    {kStopButton, keyOf<kScanEsc>, G::None},
+    {kPauseButton, click::pauseButton, G::None},
+    {kChannelDigits, click::channelDigitSilencing, G::None},
+    {kAllChannelsButton, inPlace<selectAllChannels>, G::None},
 };
 
 const Region kPlayRight[] = {
-    {120, 314, 214, 321, C::ChannelDown, G::None},
-    {237, 314, 326, 321, C::PatchDown, G::None},
-    {530, 349, 562, 358, C::SpeedDown, G::None},
-    {530, 364, 562, 373, C::MasterVolumeDown, G::None},
-    {530, 334, 562, 343, C::TranspositionDownSilencing, G::None},
-    {9, 200, 88, 215, C::KeyF8, G::None},           // "  stop  "
-    {112, 204, 148, 213, C::DeselectAllChannelsSilencing, G::None},
+    {kChannelField, inPlace<channelDown>, G::None},
+    {kPatchField, inPlace<patchDown>, G::None},
+    {kSpeedField, inPlace<playbackSpeedDown>, G::None},
+    {kMasterVolumeField, inPlace<masterVolumeDown>, G::None},
+    {kTranspositionField, click::transpositionDownSilencing, G::None},
+    {kStopButton, keyOf<kScanF8>, G::None},
+    {kAllChannelsButton, click::deselectAllChannelsSilencing, G::None},
 };
 
 const Region kPlayRecordLeft[] = {
-    {6, 399, 584, 408, C::OctaveSet, G::None},
-    {0, 0, 63, 18, C::ExitGesture, G::None},
-    {470, 320, 515, 327, C::KeyTranspositionSet, G::None},
-    {530, 364, 562, 373, C::MasterVolumeUp, G::None},
-    {9, 200, 88, 215, C::KeyEsc, G::None},          // "  stop  "
-    {9, 222, 88, 237, C::Pause, G::None},           // " pause "
+    {kOctaveStrip, atX<octaveSetFromStrip>, G::None},
+    {kExitButton, click::exitButton, G::None},
+    {kKeyTranspositionSlider, atX<keyTranspositionSetFromSlider>, G::None},
+    {kMasterVolumeField, inPlace<masterVolumeUp>, G::None},
+    {kStopButton, keyOf<kScanEsc>, G::None},
+    {kPauseButton, click::pauseButton, G::None},
 };
 
 const Region kPlayRecordRight[] = {
-    {530, 364, 562, 373, C::MasterVolumeDown, G::None},
+    {kMasterVolumeField, inPlace<masterVolumeDown>, G::None},
 };
 
 template <int N>
@@ -134,17 +261,6 @@ bool gateOpen(Gate gate) {
   return false;
 }
 
-constexpr ClickOutcome kNothing{ClickKind::None, 0};
-
-ClickOutcome key(uint8_t code) { return {ClickKind::Key, code}; }
-
-// An edit asked its question: confirmed, the ready state is entered afresh;
-// declined, the click ends here. Either way the keys typed into the prompt
-// must not be replayed.
-ClickOutcome afterEdit(int done) {
-  return {done ? ClickKind::Ready : ClickKind::None, 0, KeyReference::Latest};
-}
-
 }  // namespace
 
 RegionTable regionTable(LoopKind loop, int button) {
@@ -157,7 +273,7 @@ RegionTable regionTable(LoopKind loop, int button) {
   return {nullptr, 0};
 }
 
-// [SECTION] Click rule and region commands
+// [SECTION] Click rule
 bool exitGesture() {
   uint16_t buttons;
   do {
@@ -177,101 +293,16 @@ ClickOutcome pollClick(LoopKind loop) {
   return runClick(loop, buttons, x, y);
 }
 
+// Every region at the point acts, in table order, until one ends the click
+// (a key handed on, a prompt, the exit, a pause).
 ClickOutcome runClick(LoopKind loop, int button, int x, int y) {
   RegionTable table = regionTable(loop, button);
   for (int r = 0; r < table.count; ++r) {
     const Region& region = table.regions[r];
     if (!pointInRect(x, y, region.x1, region.y1, region.x2, region.y2)) continue;
     if (!gateOpen(region.gate)) continue;
-    switch (region.command) {
-      case C::OctaveSet: octaveSetFromStrip(x); break;
-      case C::ExitGesture:
-        if (exitGesture()) return {ClickKind::Exit, 0};
-        break;
-      case C::VolumeSet: volumeSetFromBar(x); break;
-      case C::ModulationSet: modulationSetFromBar(x); break;
-      case C::SustainToggle: sustainToggle(); break;
-      case C::ChannelUp: channelUp(); break;
-      case C::ChannelDown: channelDown(); break;
-      case C::PatchUp: patchUp(); break;
-      case C::PatchDown: patchDown(); break;
-      case C::KeyTranspositionSet: keyTranspositionSetFromSlider(x); break;
-      case C::SpeedUp: playbackSpeedUp(); break;
-      case C::SpeedDown: playbackSpeedDown(); break;
-      case C::MasterVolumeUp: masterVolumeUp(); break;
-      case C::MasterVolumeDown: masterVolumeDown(); break;
-      case C::TranspositionUp: transpositionUp(); break;
-      case C::TranspositionDown: transpositionDown(); break;
-      case C::TranspositionUpSilencing:
-        transpositionUp();
-        allNotesOff(kAllChannels);
-        break;
-      case C::TranspositionDownSilencing:
-        transpositionDown();
-        allNotesOff(kAllChannels);
-        break;
-      case C::KeyF9: return key(kScanF9);
-      case C::KeyF4: return key(kScanF4);
-      case C::KeyF7: return key(kScanF7);
-      case C::KeyF5: return key(kScanF5);
-      case C::KeyF6: return key(kScanF6);
-      case C::KeyEsc: return key(kScanEsc);
-      case C::KeyF8: return key(kScanF8);
-      case C::KeyF10: return key(kScanF10);
-      case C::FileName:
-        editFileName();
-        return {ClickKind::None, 0, KeyReference::Enter};
-      case C::DataIndexStep: dataIndexClick(button, x); break;
-      case C::TimeIndexStep: timeIndexClick(button, x); break;
-      case C::AreaToStep: areaToClick(button, x); break;
-      case C::AreaFromStep: areaFromClick(button, x); break;
-      case C::DataUseToggle: dataUseToggle(); break;
-      case C::ShiftUseToggle: shiftUseToggle(); break;
-      case C::ChannelDigit: {
-        int deselected = 0;
-        channelDigitToggle(x, &deselected);
-        break;
-      }
-      case C::ChannelDigitSilencing: {
-        int deselected = 0;
-        int index = channelDigitToggle(x, &deselected);
-        if (deselected) {
-          // allNotesOff takes the channel index 0..15.
-          allNotesOff(index);
-          unmarkAllKeys();
-        }
-        break;
-      }
-      case C::SelectAllChannels: selectAllChannels(); break;
-      case C::DeselectAllChannels: deselectAllChannels(); break;
-      case C::DeselectAllChannelsSilencing:
-        deselectAllChannels();
-        allNotesOff(kAllChannels);
-        unmarkAllKeys();
-        break;
-      case C::Delete:
-        return afterEdit(deleteEvents(state.dataUse, state.areaFrom, state.areaTo, state.channelMask));
-      case C::Transpose: {
-        int done = transposeEvents(state.dataUse, state.transposition, state.areaFrom, state.areaTo,
-                                   state.channelMask);
-        if (done) state.transposition = 0;
-        return afterEdit(done);
-      }
-      case C::Speed: {
-        int done = changeSpeed(state.dataUse, state.playbackSpeed, state.areaFrom, state.areaTo);
-        if (done) state.playbackSpeed = 100;
-        return afterEdit(done);
-      }
-      case C::Shift:
-        return afterEdit(shiftArea(state.shiftUse, state.timeIndex, state.dataIndex, state.areaFrom,
-                                   state.areaTo, state.channelMask));
-      case C::MetronomeToggle: metronomeToggle(); break;
-      case C::MetronomeTicksUp: metronomeTicksUp(x); break;
-      case C::MetronomeTicksDown: metronomeTicksDown(x); break;
-      case C::StepRecord: return afterEdit(stepRecord(state.dataIndex, state.stepTicks));
-      case C::StepTicksStep: stepTicksClick(button, x); break;
-      case C::Pause: return {ClickKind::Pause, 0};
-    }
+    ClickOutcome outcome = region.handler(button, x);
+    if (outcome.kind != ClickKind::None || outcome.reference != KeyReference::Keep) return outcome;
   }
   return kNothing;
 }

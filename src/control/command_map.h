@@ -33,71 +33,6 @@ enum class Gate : uint8_t {
   HasEventsOnArea,  // dataCount > 1 and dataUse = 1
 };
 
-enum class RegionCommand : uint8_t {
-  OctaveSet,
-  ExitGesture,
-  VolumeSet,
-  ModulationSet,
-  SustainToggle,
-  ChannelUp,
-  ChannelDown,
-  PatchUp,
-  PatchDown,
-  KeyTranspositionSet,
-  SpeedUp,
-  SpeedDown,
-  MasterVolumeUp,
-  MasterVolumeDown,
-  TranspositionUp,
-  TranspositionDown,
-  TranspositionUpSilencing,    // play: then All Notes Off on every channel
-  TranspositionDownSilencing,
-  KeyF9,
-  KeyF4,
-  KeyF7,
-  KeyF5,
-  KeyF6,
-  KeyEsc,
-  KeyF8,
-  KeyF10,
-  FileName,
-  DataIndexStep,
-  TimeIndexStep,
-  AreaToStep,
-  AreaFromStep,
-  DataUseToggle,
-  ShiftUseToggle,
-  ChannelDigit,
-  ChannelDigitSilencing,       // play: a deselected channel falls silent
-  SelectAllChannels,
-  DeselectAllChannels,
-  DeselectAllChannelsSilencing,
-  Delete,
-  Transpose,
-  Speed,
-  Shift,
-  MetronomeToggle,
-  MetronomeTicksUp,
-  MetronomeTicksDown,
-  StepRecord,
-  StepTicksStep,
-  Pause,
-};
-
-struct Region {
-  int16_t x1, y1, x2, y2;  // both corners included
-  RegionCommand command;
-  Gate gate;
-};
-
-struct RegionTable {
-  const Region* regions;
-  int count;
-};
-
-// The region table of a loop for the left (kMouseLeft) or right button.
-RegionTable regionTable(LoopKind loop, int button);
-
 // What a click asks of the running loop.
 enum class ClickKind : uint8_t {
   None,   // nothing, or a command that was carried out in place
@@ -119,6 +54,74 @@ struct ClickOutcome {
   uint8_t code;
   KeyReference reference = KeyReference::Keep;
 };
+
+struct Rect {
+  int16_t x1, y1, x2, y2;  // both corners included
+};
+
+// A region's command, given the button that clicked and the pointer's x (the
+// bars, the strip and the digit fields act on where they are hit).
+using RegionHandler = ClickOutcome (*)(int button, int x);
+
+struct Region : Rect {
+  RegionHandler handler;
+  Gate gate;
+};
+
+struct RegionTable {
+  const Region* regions;
+  int count;
+};
+
+// The region table of a loop for the left (kMouseLeft) or right button.
+RegionTable regionTable(LoopKind loop, int button);
+
+// Region commands. Most rows point straight at a settings or navigation
+// function, carried out in place: the click goes on to the next region.
+template <void (*Command)()>
+ClickOutcome inPlace(int, int) {
+  Command();
+  return {ClickKind::None, 0};
+}
+// ... a function that acts on where its region is hit;
+template <void (*Command)(int x)>
+ClickOutcome atX(int, int x) {
+  Command(x);
+  return {ClickKind::None, 0};
+}
+// ... on which button hit it, and where.
+template <void (*Command)(int button, int x)>
+ClickOutcome atButtonAndX(int button, int x) {
+  Command(button, x);
+  return {ClickKind::None, 0};
+}
+// The transport buttons do not act themselves: they hand on their key's
+// scan code as a new key event.
+template <uint8_t Code>
+ClickOutcome keyOf(int, int) {
+  return {ClickKind::Key, Code};
+}
+
+// The commands that are more than one call.
+namespace click {
+ClickOutcome exitButton(int button, int x);
+// Play: the transposition changes, then All Notes Off on every channel.
+ClickOutcome transpositionUpSilencing(int button, int x);
+ClickOutcome transpositionDownSilencing(int button, int x);
+ClickOutcome fileNameField(int button, int x);
+ClickOutcome channelDigit(int button, int x);
+// Play: a deselected channel falls silent.
+ClickOutcome channelDigitSilencing(int button, int x);
+ClickOutcome deselectAllChannelsSilencing(int button, int x);
+// The edits and step recording ask first; confirmed, the ready state is
+// entered afresh.
+ClickOutcome deleteButton(int button, int x);
+ClickOutcome transposeButton(int button, int x);
+ClickOutcome speedButton(int button, int x);
+ClickOutcome shiftButton(int button, int x);
+ClickOutcome stepRecordButton(int button, int x);
+ClickOutcome pauseButton(int button, int x);
+}  // namespace click
 
 // Armed once a poll has read the buttons up; a click needs it. Shared by the
 // loops, so the press that started a loop cannot act again in the new one.
