@@ -6,6 +6,7 @@
 #include "files/load_save.h"
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
+#include "sequencer/keyboard_input.h"
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "settings/performance_options.h"

@@ -5,24 +5,6 @@
 
 #include <cstdint>
 
-// Scan codes (set 1) of the keys the transport itself looks at.
-enum ScanCode : uint8_t {
-  kScanEsc = 1,
-  kScanEnter = 28,
-  kScanAlt = 56,
-  kScanF1 = 59,
-  kScanF2 = 60,
-  kScanF3 = 61,
-  kScanF4 = 62,
-  kScanF5 = 63,
-  kScanF6 = 64,
-  kScanF7 = 65,
-  kScanF8 = 66,
-  kScanF9 = 67,
-  kScanF10 = 68,
-  kScanF10Release = 196,
-};
-
 // The three polling loops; the ready loop serves the ready and record states.
 enum class LoopKind : uint8_t { Ready, Play, PlayRecord };
 

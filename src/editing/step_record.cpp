@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr uint8_t kScanEsc = 1;
-constexpr uint8_t kScanAlt = 56;
-constexpr uint8_t kScanSpace = 57;
 constexpr int kStepsPerBar = 16;
 
 void showRecordingMark(bool storing) {

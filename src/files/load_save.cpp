@@ -36,10 +36,6 @@ constexpr int kFileNameFieldEndX = 410;
 constexpr int kFileNameFieldEndY = 72;
 constexpr int kTypedNameLength = 40;
 
-constexpr int kControllerModulation = 1;
-constexpr int kControllerVolume = 7;
-constexpr int kControllerSustain = 0x40;
-
 void sendLoadedSettings() {
   const ChannelSettings& c = state.channel;
   // Four whole passes, one setting at a time over all channels. The volume

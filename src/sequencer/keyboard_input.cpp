@@ -26,9 +26,10 @@ constexpr int16_t N = kNoNote;
 
 }  // namespace
 
+// Semitone offset from the manual's C for scan codes 2..53, or kNoNote.
 // Offset 0 is the C of the W key; the digit row and the middle letter row
 // hold the black keys of the two manuals.
-const int16_t scanNoteTable[kLastNoteScanCode - kFirstNoteScanCode + 1] = {
+const int16_t scanNoteTable[] = {
     -2, N,  1,  3,  N,  6,  8,  10, N,  13, 15, N,  18,  //  2..14: 1 2 3 4 5 6 7 8 9 0 - = Backspace
     -3, -1, 0,  2,  4,  5,  7,  9,  11, 12, 14, 16, 17,  // 15..27: Tab Q W E R T Y U I O P [ ]
     19, N,  10, N,  13, 15, N,  18, 20, 22, N,  25, 27,  // 28..40: Enter Ctrl A S D F G H J K L ; '

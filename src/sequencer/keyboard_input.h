@@ -5,14 +5,30 @@
 
 #include <cstdint>
 
+// Scan codes (set 1) of the keys the program looks at by name.
+enum ScanCode : uint8_t {
+  kScanEsc = 1,
+  kScanEnter = 28,
+  kScanAlt = 56,
+  kScanSpace = 57,
+  kScanF1 = 59,
+  kScanF2 = 60,
+  kScanF3 = 61,
+  kScanF4 = 62,
+  kScanF5 = 63,
+  kScanF6 = 64,
+  kScanF7 = 65,
+  kScanF8 = 66,
+  kScanF9 = 67,
+  kScanF10 = 68,
+  kScanF10Release = 196,
+};
+
 constexpr int kNoNote = 130;  // the key plays no note
 constexpr int kHeldKeyCount = 30;
 constexpr int kFirstNoteScanCode = 2;
 constexpr int kLastNoteScanCode = 53;
 constexpr int kReleaseOffset = 128;  // a release code is the make code + 128
-
-// Semitone offset from the manual's C for scan codes 2..53, or kNoNote.
-extern const int16_t scanNoteTable[kLastNoteScanCode - kFirstNoteScanCode + 1];
 
 // The keyboard controller's data port (scan code set 1).
 uint8_t readScanCode();
