@@ -4,6 +4,7 @@
 // answer and keys scripted.
 #include <benchmark/benchmark.h>
 
+#include "control/startup.h"
 #include "core/program_state.h"
 #include "editing/edits.h"
 #include "platform/sim/sim.h"
@@ -17,6 +18,7 @@ const int16_t kHalf[kChannelCount] = {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 
 // ticks apart, then the end marker.
 void fullSong(int events) {
   sim::reset();
+  resetProgram();
   state.capacity = kMaxCapacity;
   state.midiDataPort = 0x330;
   state.midiStatusPort = 0x331;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "control/startup.h"
 #include "core/program_state.h"
 #include "files/midi_file.h"
 #include "platform/sim/sim.h"
@@ -19,6 +20,7 @@ constexpr const char* kSongFile = "bench_files_song.mid";
 
 void fillLargestSong() {
   sim::reset();
+  resetProgram();
   state.capacity = kMaxCapacity;
   if (!allocateEventStore()) std::abort();
   uint32_t t = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "control/startup.h"
 #include "core/program_state.h"
 #include "files/midi_file.h"
 #include "platform/sim/sim.h"
@@ -16,6 +17,7 @@ bool ready = false;
 
 void prepare() {
   sim::reset();
+  resetProgram();
   state.capacity = kMaxCapacity;
   if (!allocateEventStore()) std::abort();
   ready = true;

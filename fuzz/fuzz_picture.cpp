@@ -2,6 +2,7 @@
 // simulated screen, near the corners too.
 #include <cstdint>
 
+#include "control/startup.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "ui/font.h"
@@ -13,6 +14,7 @@ bool ready = false;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ready) {
     sim::reset();
+    resetProgram();
     displaySetVideoMode(kVideoModeGraphics);
     ready = true;
   }

@@ -5,4 +5,5 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh --tests
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONTRIX_WERROR=ON
 cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
+# Every test executable runs its tests in a random order.
+GTEST_SHUFFLE=1 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600

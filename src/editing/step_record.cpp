@@ -5,7 +5,6 @@
 #include "platform/platform.h"
 #include "sequencer/event_store.h"
 #include "sequencer/keyboard_input.h"
-#include "sequencer/transport.h"
 #include "settings/metronome.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
@@ -14,9 +13,6 @@
 
 namespace {
 
-constexpr uint8_t kScanEsc = 1;
-constexpr uint8_t kScanAlt = 56;
-constexpr uint8_t kScanSpace = 57;
 constexpr int kStepsPerBar = 16;
 
 void showRecordingMark(bool storing) {

@@ -1,7 +1,6 @@
 #include "core/program_state.h"
 #include "editing/edits.h"
 #include "sequencer/event_store.h"
-#include "sequencer/transport.h"
 #include "settings/performance_options.h"
 #include "ui/keyboard_display.h"
 #include "ui/message_line.h"

@@ -9,7 +9,6 @@
 #include "core/program_state.h"
 #include "files/midi_file.h"
 #include "realtime/midi_out.h"
-#include "sequencer/transport.h"
 #include "settings/channel_settings.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
@@ -36,10 +35,6 @@ constexpr int kFileNameY = 65;
 constexpr int kFileNameFieldEndX = 410;
 constexpr int kFileNameFieldEndY = 72;
 constexpr int kTypedNameLength = 40;
-
-constexpr int kControllerModulation = 1;
-constexpr int kControllerVolume = 7;
-constexpr int kControllerSustain = 0x40;
 
 void sendLoadedSettings() {
   const ChannelSettings& c = state.channel;

@@ -12,6 +12,7 @@
 #include "files/midi_file.h"
 #include "files/patch_names.h"
 #include "platform/platform.h"
+#include "realtime/midi_out.h"
 #include "sequencer/event_store.h"
 
 namespace {
@@ -111,9 +112,9 @@ void putChannelTrack(int k) {
   const uint8_t controlStatus = static_cast<uint8_t>(0xB0 + k);
   const uint8_t settings[] = {
       static_cast<uint8_t>(0xC0 + k), static_cast<uint8_t>(patch - (patch > 128 ? 129 : 1)),
-      0x00, controlStatus, 0x07, static_cast<uint8_t>(state.channel.volume[k] & 0x7F),
-      0x00, controlStatus, 0x01, static_cast<uint8_t>(state.channel.modulation[k] & 0x7F),
-      0x00, controlStatus, 0x40, static_cast<uint8_t>(state.channel.sustain[k] & 0x7F),
+      0x00, controlStatus, kControllerVolume, static_cast<uint8_t>(state.channel.volume[k] & 0x7F),
+      0x00, controlStatus, kControllerModulation, static_cast<uint8_t>(state.channel.modulation[k] & 0x7F),
+      0x00, controlStatus, kControllerSustain, static_cast<uint8_t>(state.channel.sustain[k] & 0x7F),
   };
   put(0x00);
   putBytes(settings, sizeof settings);

@@ -60,9 +60,9 @@ void sendController(int channel, int controller, int value) {
 
 void allNotesOff(int which) {
   if (which == kAllChannels) {
-    for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, 0x7B, 0);
+    for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, kControllerAllNotesOff, 0);
   } else {
-    sendController((which & 15) + 1, 0x7B, 0);
+    sendController((which & 15) + 1, kControllerAllNotesOff, 0);
   }
 }
 
@@ -71,18 +71,18 @@ int scaledVolume(int channel) {
 }
 
 void resyncChannels() {
-  for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, 0x7B, 0);
-  for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, 0x79, 0);
-  for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, 0x40, 0);
-  for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, 0x01, state.channel.modulation[ch - 1]);
-  for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, 0x07, scaledVolume(ch));
-  for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, 0x40, state.channel.sustain[ch - 1]);
+  for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, kControllerAllNotesOff, 0);
+  for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, kControllerResetAll, 0);
+  for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, kControllerSustain, 0);
+  for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, kControllerModulation, state.channel.modulation[ch - 1]);
+  for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, kControllerVolume, scaledVolume(ch));
+  for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, kControllerSustain, state.channel.sustain[ch - 1]);
   for (int ch = 1; ch <= kChannelCount; ++ch) sendProgram(ch, state.channel.patch[ch - 1]);
 }
 
 void initMidi() {
   sendCommand(0x3F);
-  for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, 0x0A, 0x40);
+  for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, kControllerPan, 0x40);
   for (int ch = 1; ch <= kChannelCount; ++ch) {
     sendByte(statusByte(0xE0, ch));
     sendByte(0x00);

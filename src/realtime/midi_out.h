@@ -6,6 +6,14 @@
 
 constexpr int kAllChannels = 99;  // allNotesOff's "every channel"
 
+// Controller numbers.
+constexpr int kControllerModulation = 0x01;
+constexpr int kControllerVolume = 0x07;
+constexpr int kControllerPan = 0x0A;
+constexpr int kControllerSustain = 0x40;
+constexpr int kControllerResetAll = 0x79;
+constexpr int kControllerAllNotesOff = 0x7B;
+
 void sendCommand(uint8_t command);
 void sendByte(uint8_t byte);
 // Adds the output transposition (not on channel 10); drops notes outside 0..127.

@@ -5,30 +5,30 @@
 
 #include <cstdint>
 
+// Scan codes (set 1) of the keys the program looks at by name.
+enum ScanCode : uint8_t {
+  kScanEsc = 1,
+  kScanEnter = 28,
+  kScanAlt = 56,
+  kScanSpace = 57,
+  kScanF1 = 59,
+  kScanF2 = 60,
+  kScanF3 = 61,
+  kScanF4 = 62,
+  kScanF5 = 63,
+  kScanF6 = 64,
+  kScanF7 = 65,
+  kScanF8 = 66,
+  kScanF9 = 67,
+  kScanF10 = 68,
+  kScanF10Release = 196,
+};
+
 constexpr int kNoNote = 130;  // the key plays no note
 constexpr int kHeldKeyCount = 30;
 constexpr int kFirstNoteScanCode = 2;
 constexpr int kLastNoteScanCode = 53;
 constexpr int kReleaseOffset = 128;  // a release code is the make code + 128
-
-// The release ends the note the press started: on the press's channel, with
-// the number that went out, whatever the channel or transposition is now.
-struct HeldKey {
-  int16_t scanCode;  // make code of the key; 0 = free entry
-  int16_t note;      // note number of the press, as stored in the song
-  int16_t channel;   // channel of the press
-  int16_t sentNote;  // number sent at the press (transposed); -1 = nothing went out
-};
-
-struct KeyboardInput {
-  HeldKey heldKeys[kHeldKeyCount];  // keys sounding now
-  int16_t lastKey;                  // last note key pressed and not released; 0 = none
-};
-
-extern KeyboardInput keyboard;
-
-// Semitone offset from the manual's C for scan codes 2..53, or kNoNote.
-extern const int16_t scanNoteTable[kLastNoteScanCode - kFirstNoteScanCode + 1];
 
 // The keyboard controller's data port (scan code set 1).
 uint8_t readScanCode();
@@ -38,11 +38,19 @@ int noteForScanCode(int scanCode);
 // Map and send (velocity 127 / 0) on a channel; return the note or kNoNote.
 int keyNoteOn(int scanCode, int channel);
 int keyNoteOff(int scanCode, int channel);
-// Live press (code below 128) and release (code above 128) at the transport's
-// write index, whose time the caller has already written. Neither writes at
-// the store's last index, which stays free for the end marker.
-void pressKey(int scanCode);
-void releaseKey(int scanCode);
+// Live press (code below 128) and release (code above 128). The events go to
+// the working copy from `writeIndex` on, whose time the caller has already
+// written there. Neither writes at the store's last index, which stays free
+// for the end marker. Both return the number of events stored.
+int pressKey(int scanCode, int writeIndex);
+int releaseKey(int scanCode, int writeIndex);
 // True when a release code would end a note that is held.
 bool releasesHeldKey(int scanCode);
 void clearHeldKeys();
+// Keys sounding now.
+int heldKeyCount();
+// The last note key pressed and not released; 0 = none.
+int lastNoteKey();
+void forgetLastKey();
+// No key held, no last key: the keyboard as at the start.
+void resetKeyboard();

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int kControllerModulation = 0x01;
-constexpr int kControllerVolume = 0x07;
-constexpr int kControllerSustain = 0x40;
 constexpr int kBarLeft = 160;  // a click at x sets the value x - 160
 constexpr int kMaxValue = 127;
 

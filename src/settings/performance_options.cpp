@@ -50,7 +50,7 @@ void showPlaybackSpeed(int v) { showValue(350, kCyan, v); }
 
 void showMasterVolume(int v) {
   showValue(365, kMagenta, v);
-  for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, 0x07, state.channel.volume[ch - 1] * v / 100);
+  for (int ch = 1; ch <= kChannelCount; ++ch) sendController(ch, kControllerVolume, state.channel.volume[ch - 1] * v / 100);
 }
 
 void octaveDown() {

@@ -1,9 +1,6 @@
 #include "ui/graphics.h"
 
-#include <cstring>
-
 #include "platform/platform.h"
-#include "ui/font.h"
 
 uint16_t mouseService(int op, int a, int b) {
   switch (op) {
@@ -86,16 +83,4 @@ void drawButtonFrame(int x1, int y1, int x2, int y2) {
   drawCorner(kWhite, x1 + 1, y1 + 1, x2 - 1, y1 + 1, x2 - 1, y2 - 2);
   drawCorner(kDarkGrey, x1, y1 + 1, x1, y2, x2, y2);
   drawCorner(kDarkGrey, x1 + 1, y1 + 2, x1 + 1, y2 - 1, x2 - 1, y2 - 1);
-}
-
-void drawLabel(int x, int y, int colour, const char* text) {
-  drawText(x, y, colour, text);
-  int len = static_cast<int>(std::strlen(text));
-  drawLabelFrame(x - 4, y - 4, x + kCharWidth * len + 3, y + 11);
-}
-
-void drawButton(int x, int y, int colour, const char* text) {
-  drawText(x, y, colour, text);
-  int len = static_cast<int>(std::strlen(text));
-  drawButtonFrame(x - 4, y - 4, x + kCharWidth * len + 3, y + 11);
 }

@@ -1,6 +1,7 @@
 // Drawing on the 640 x 480, 16-colour screen, the mouse service with its
 // pointer rules, the three bevelled frame styles and the rectangle test on
-// which every mouse command region rests.
+// which every mouse command region rests. The floor under text (font.h) and
+// the widgets (widgets.h).
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,3 @@ void fillBox(int x1, int y1, int x2, int y2, int colour);
 void drawLabelFrame(int x1, int y1, int x2, int y2);
 void drawPanelFrame(int x1, int y1, int x2, int y2);
 void drawButtonFrame(int x1, int y1, int x2, int y2);
-// Text at (x,y), then its frame from (x-4,y-4) to (x+9*len+3,y+11).
-void drawLabel(int x, int y, int colour, const char* text);
-void drawButton(int x, int y, int colour, const char* text);

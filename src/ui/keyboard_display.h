@@ -17,5 +17,14 @@ void drawKeyboardStrip();
 // are ignored. Does not hide the pointer.
 void showKeyHighlight(int note, int on);
 void unmarkAllKeys();
+// Status lamp codes.
+enum StatusCode : int {
+  kStatusPlay = 1,
+  kStatusReady = 2,
+  kStatusBusy = 3,
+  kStatusRecord = 4,
+  kStatusPlayRecord = 5,
+};
+
 // Lights the status lamp in the colours of a status code 1..5.
 void showStatus(int code);

@@ -4,6 +4,7 @@
 #include "ui/font.h"
 #include "ui/graphics.h"
 #include "ui/keyboard_display.h"
+#include "ui/widgets.h"
 
 namespace {
 

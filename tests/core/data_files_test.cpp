@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/fresh_machine.h"
 #include "core/data_files.h"
 #include "platform/common/vga.h"
 #include "platform/platform.h"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 class DataFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim::reset();
+    testing_support::freshMachine();
     assets = processDataDirectory();
     root = fs::temp_directory_path() / ("sontrix_data_files_" + std::to_string(::getpid()));
     fs::remove_all(root);
@@ -35,14 +36,14 @@ class DataFiles : public ::testing::Test {
 
   // A fresh machine, with the installed data directory made empty.
   void restart() {
-    sim::reset();
+    testing_support::freshMachine();
     fs::remove_all(root / "installed");
     fs::create_directories(root / "installed");
     sim::setDataDirectory((root / "installed").string());
     sim::setExecutableDirectory((root / "bin").string());
   }
   void TearDown() override {
-    sim::reset();
+    testing_support::freshMachine();
     fs::remove_all(root);
   }
 

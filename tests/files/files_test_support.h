@@ -14,6 +14,7 @@
 #include "core/program_state.h"
 #include "platform/sim/sim.h"
 #include "sequencer/event_store.h"
+#include "support/fresh_machine.h"
 
 namespace files_test {
 
@@ -22,7 +23,7 @@ using Bytes = std::vector<uint8_t>;
 // A fresh machine and an empty song in a store of `capacity` events, with
 // the start-up settings of every channel.
 inline void freshStore(int capacity = 2000) {
-  sim::reset();
+  testing_support::freshMachine();
   state.capacity = static_cast<int16_t>(capacity);
   if (!allocateEventStore()) std::abort();
   state.dataCount = 1;

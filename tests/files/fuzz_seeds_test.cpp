@@ -13,6 +13,7 @@
 #include "files_test_support.h"
 #include "platform/platform.h"
 #include "ui/font.h"
+#include "support/fresh_machine.h"
 
 using namespace files_test;
 
@@ -76,7 +77,7 @@ TEST(FuzzSeeds, PatchListReaderTakesEverySeed) {
 TEST(FuzzSeeds, PictureReaderTakesEverySeed) {
   std::vector<std::string> inputs = filesIn(testData("fuzz-seeds/picture"));
   ASSERT_GE(inputs.size(), 2u);
-  sim::reset();
+  testing_support::freshMachine();
   displaySetVideoMode(kVideoModeGraphics);
   for (const std::string& path : inputs) {
     Bytes bytes = readFileBytes(path);

@@ -8,9 +8,9 @@
 #include "files/midi_file.h"
 #include "files_test_support.h"
 #include "platform/platform.h"
-#include "sequencer/transport.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
+#include "ui/keyboard_display.h"
 #include "ui/ui_test_support.h"
 
 using namespace files_test;

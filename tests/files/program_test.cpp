@@ -6,6 +6,7 @@
 
 #include "files_test_support.h"
 #include "support/sim_program.h"
+#include "support/fresh_machine.h"
 
 using namespace files_test;
 
@@ -17,7 +18,7 @@ constexpr uint8_t kAlt = 56, kHome = 71, kPgUp = 73, kRight = 77, kKeypadPlus = 
 TEST(Program, RecordedSongSurvivesSaveAndLoad) {
   std::string name = scratch("program.mid");
   std::remove(name.c_str());
-  sim::reset();
+  testing_support::freshMachine();
   sim::tapKey(100, kF5);  // record
   sim::tapKey(200, kW, 30);
   sim::tapKey(260, kE, 30);
@@ -36,7 +37,7 @@ TEST(Program, RecordedSongSurvivesSaveAndLoad) {
   Bytes saved = readFileBytes(name);
   ASSERT_GT(saved.size(), 88u);
 
-  sim::reset();
+  testing_support::freshMachine();
   sim::tapKey(100, kF5);
   sim::tapKey(200, kR, 10);
   sim::tapKey(300, kEsc);
@@ -58,7 +59,7 @@ TEST(Program, SongRecordedOnSeveralChannelsReadsInMidoAndLoadsBack) {
   if (pythonWithMido().empty()) GTEST_SKIP() << "python3-mido is not installed";
   std::string name = scratch("channels.mid");
   std::remove(name.c_str());
-  sim::reset();
+  testing_support::freshMachine();
   sim::tapKey(100, kF5);  // record
   sim::tapKey(200, kW, 30);
   sim::tapKey(210, kE, 40);
@@ -91,7 +92,7 @@ TEST(Program, SongRecordedOnSeveralChannelsReadsInMidoAndLoadsBack) {
   EXPECT_EQ(midoEventsOfFile(name, &header), midoEventsOfSavedSong());
   EXPECT_EQ(header, "type 1 tracks 17 division 146");
 
-  sim::reset();
+  testing_support::freshMachine();
   sim::tapKey(100, kF9);  // load into a program that starts afresh
   sim::typeChar(110, 'y');
   sim::stopAt(300);

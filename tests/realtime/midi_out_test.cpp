@@ -3,11 +3,12 @@
 #include "core/program_state.h"
 #include "platform/sim/sim.h"
 #include "realtime/midi_out.h"
+#include "support/fresh_machine.h"
 
 namespace {
 
 void freshState() {
-  sim::reset();
+  testing_support::freshMachine();
   state.midiDataPort = 0x330;
   state.midiStatusPort = 0x331;
   state.masterVolume = 100;

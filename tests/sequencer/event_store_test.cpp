@@ -3,11 +3,12 @@
 #include "core/program_state.h"
 #include "platform/sim/sim.h"
 #include "sequencer/event_store.h"
+#include "support/fresh_machine.h"
 
 namespace {
 
 TEST(EventStore, AllocatesZeroFilledArraysOrFails) {
-  sim::reset();
+  testing_support::freshMachine();
   state.capacity = 0;
   EXPECT_EQ(allocateEventStore(), 0);
   state.capacity = 100;
@@ -19,7 +20,7 @@ TEST(EventStore, AllocatesZeroFilledArraysOrFails) {
 }
 
 TEST(EventStore, BackupAndRestoreCopyTheSongExactly) {
-  sim::reset();
+  testing_support::freshMachine();
   state.capacity = 100;
   ASSERT_EQ(allocateEventStore(), 1);
   for (int i = 0; i < 4; ++i) {

@@ -4,18 +4,25 @@
 #include "platform/sim/sim.h"
 #include "sequencer/event_store.h"
 #include "sequencer/keyboard_input.h"
-#include "sequencer/transport.h"
-#include "sequencer/transport_support.h"
+#include "control/transport.h"
+#include "control/transport_support.h"
+#include "support/fresh_machine.h"
 #include "support/sim_program.h"
 
 namespace {
 
 using namespace transport_test;
 
+// The transport's write index as the tests hand it to the keyboard.
+int writeIndex;
+
+void press(int code) { writeIndex += pressKey(code, writeIndex); }
+void release(int code) { writeIndex += releaseKey(code, writeIndex); }
+
 void readyForKeys() {
   freshProgram();
   enterReady();
-  transport.writeIndex = 0;
+  writeIndex = 0;
   state.dataCount = 0;
   sim::clearMidiLog();
 }
@@ -47,47 +54,47 @@ TEST(ScanNoteTable, NotesAtBothEndsOfTheRanges) {
 TEST(KeyboardInput, KeysWithoutANoteSendRecordAndMarkNothing) {
   readyForKeys();
   for (int code : {31, 34, 38, 3, 6, 10, 13, 29, 42, 1, 59}) {
-    pressKey(code);
-    releaseKey(code + 128);
+    press(code);
+    release(code + 128);
   }
   EXPECT_TRUE(sim::midiLog().empty());
-  EXPECT_EQ(transport.writeIndex, 0);
-  EXPECT_EQ(keyboard.lastKey, 0);
+  EXPECT_EQ(writeIndex, 0);
+  EXPECT_EQ(lastNoteKey(), 0);
 }
 
 TEST(KeyboardInput, PressAndReleaseSendAndRecordAtTheWriteIndex) {
   readyForKeys();
   store.times[0] = 7;
-  pressKey(kW);
+  press(kW);
   store.times[1] = 9;
-  releaseKey(kW + 128);
+  release(kW + 128);
   EXPECT_EQ(sim::midiMessages(), (std::vector<std::string>{"90 30 7F", "90 30 00"}));
   state.dataCount = 3;
   writeEndMarker(2, 9);
   EXPECT_EQ(song(), "7:48/1 9:-48/1");
-  EXPECT_EQ(keyboard.lastKey, 0);
+  EXPECT_EQ(lastNoteKey(), 0);
 }
 
 TEST(KeyboardInput, TheThirtyFirstKeySoundsAndRecordsNothing) {
   readyForKeys();
   // Thirty distinct note keys are fewer than the table holds; a key pressed
   // again while held takes another entry.
-  for (int i = 0; i < kHeldKeyCount; ++i) pressKey(kW);
-  EXPECT_EQ(transport.writeIndex, 30);
+  for (int i = 0; i < kHeldKeyCount; ++i) press(kW);
+  EXPECT_EQ(writeIndex, 30);
   size_t before = sim::midiLog().size();
-  pressKey(kE);
+  press(kE);
   EXPECT_EQ(sim::midiLog().size(), before);
-  EXPECT_EQ(transport.writeIndex, 30);
+  EXPECT_EQ(writeIndex, 30);
 }
 
 TEST(KeyboardInput, TheSameKeyTwiceTakesTwoEntriesAndOneReleaseEndsBoth) {
   readyForKeys();
-  pressKey(kW);
-  pressKey(kE);
-  pressKey(kW);  // lastKey had moved on to E
+  press(kW);
+  press(kE);
+  press(kW);  // lastKey had moved on to E
   store.times[3] = 55;
-  releaseKey(kW + 128);
-  EXPECT_EQ(transport.writeIndex, 5);
+  release(kW + 128);
+  EXPECT_EQ(writeIndex, 5);
   EXPECT_EQ(store.notes[3], 48 | 0x80);
   EXPECT_EQ(store.notes[4], 48 | 0x80);
   EXPECT_EQ(store.times[4], 55u) << "both releases carry the time of the one key event";
@@ -116,9 +123,9 @@ TEST(KeyboardInput, ReleaseEndsTheNoteThePressStarted) {
     readyForKeys();
     state.currentChannel = static_cast<int16_t>(c.channel);
     state.transposition = static_cast<int16_t>(c.transposition);
-    pressKey(kW);
+    press(kW);
     c.change();
-    releaseKey(kW + 128);
+    release(kW + 128);
     EXPECT_EQ(sim::midiMessages(), (std::vector<std::string>{c.on, c.off})) << c.name;
     EXPECT_EQ(store.notes[1], 48 | 0x80) << c.name << ": the stored note is the one pressed, untransposed";
     EXPECT_EQ(store.channels[1], c.channel) << c.name;
@@ -131,11 +138,11 @@ TEST(KeyboardInput, ReleaseEndsTheNoteThePressStarted) {
 TEST(KeyboardInput, ANotePushedOutOfRangeSendsNoNoteOff) {
   readyForKeys();
   state.transposition = 100;
-  pressKey(kW);  // 48 + 100
+  press(kW);  // 48 + 100
   state.transposition = 0;
-  releaseKey(kW + 128);
+  release(kW + 128);
   EXPECT_TRUE(sim::midiLog().empty());
-  EXPECT_EQ(transport.writeIndex, 2) << "both are still recorded";
+  EXPECT_EQ(writeIndex, 2) << "both are still recorded";
 }
 
 // The whole program: W held while PgUp, Ins or the transposition button
@@ -156,7 +163,7 @@ TEST(KeyboardInput, AHeldNoteEndsWhereItBeganInEveryState) {
        "100:48/1 160:-48/1 5000:60/3 5100:-60/3"},
   };
   for (const Case& c : cases) {
-    sim::reset();
+    testing_support::freshMachine();
     if (c.startKey == kF6) {
       // A song of one note on channel 3, recorded at 5000: F5, PgUp twice,
       // the note, Esc, PgDn twice.
@@ -186,20 +193,20 @@ TEST(KeyboardInput, AHeldNoteEndsWhereItBeganInEveryState) {
 
 TEST(KeyboardInput, NeverWritesTheLastIndexOfTheStore) {
   readyForKeys();
-  transport.writeIndex = state.capacity - 2;
-  pressKey(kW);
-  pressKey(kE);
-  EXPECT_EQ(transport.writeIndex, state.capacity - 1);
+  writeIndex = state.capacity - 2;
+  press(kW);
+  press(kE);
+  EXPECT_EQ(writeIndex, state.capacity - 1);
   EXPECT_EQ(store.notes[state.capacity - 1], 0);
   EXPECT_EQ(messageTicks("90 32 7F").size(), 1u) << "the note still sounds";
 }
 
 TEST(KeyboardInput, ScanCode128IsNeitherPressNorRelease) {
   readyForKeys();
-  releaseKey(128);
-  pressKey(128);
+  release(128);
+  press(128);
   EXPECT_TRUE(sim::midiLog().empty());
-  EXPECT_EQ(transport.writeIndex, 0);
+  EXPECT_EQ(writeIndex, 0);
 }
 
 }  // namespace

@@ -16,13 +16,14 @@
 #include "ui/font.h"
 #include "ui/graphics.h"
 #include "ui/screen_layout.h"
+#include "support/fresh_machine.h"
 
 namespace {
 
 using Messages = std::vector<std::string>;
 
 void fresh() {
-  sim::reset();
+  testing_support::freshMachine();
   state.capacity = 100;
   state.midiDataPort = 0x330;
   state.midiStatusPort = 0x331;

@@ -1,6 +1,6 @@
 #include "support/sim_program.h"
 
-#include "core/startup.h"
+#include "control/startup.h"
 #include "sequencer/event_store.h"
 
 namespace testing_support {

@@ -12,6 +12,7 @@
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
 #include "ui/screen_layout.h"
+#include "support/fresh_machine.h"
 
 namespace song_fixture {
 
@@ -24,7 +25,7 @@ struct Ev {
 // A store of `capacity` events holding the empty song, the tick service
 // installed and the main screen built.
 inline void freshProgram(int capacity = 200) {
-  sim::reset();
+  testing_support::freshMachine();
   state.capacity = static_cast<int16_t>(capacity);
   state.midiDataPort = 0x330;
   state.midiStatusPort = 0x331;

@@ -9,12 +9,13 @@
 #include "ui/graphics.h"
 #include "ui/screen_layout.h"
 #include "ui_test_support.h"
+#include "support/fresh_machine.h"
 
 namespace {
 
 // The start screen with the real font, the pointer shown, the timer running.
 void freshPrompt() {
-  sim::reset();
+  testing_support::freshMachine();
   installTickService();
   buildMainScreen();
   parkPointer();

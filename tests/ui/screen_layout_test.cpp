@@ -12,6 +12,7 @@
 #include "ui/font.h"
 #include "ui/graphics.h"
 #include "ui_test_support.h"
+#include "support/fresh_machine.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct Probe {
 };
 
 void buildScreen() {
-  sim::reset();
+  testing_support::freshMachine();
   buildMainScreen();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/common/vga.h"
 #include "platform/sim/sim.h"
 #include "support/sim_program.h"
+#include "support/fresh_machine.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ std::vector<uint8_t> readIndexedPng(const std::string& path, std::vector<uint32_
 }
 
 TEST(StartScreen, CommittedPictureIsTheRealStartScreen) {
-  sim::reset();
+  testing_support::freshMachine();
   sim::stopAt(30);
   testing_support::runProgramUntilStopped({});
   ASSERT_EQ(vga.mode, kVideoModeGraphics) << "the program should be running its screen";

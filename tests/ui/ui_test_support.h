@@ -9,12 +9,13 @@
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "ui/font.h"
+#include "support/fresh_machine.h"
 
 namespace ui_test {
 
 // A fresh machine in graphics mode with an empty screen (colour 0).
 inline void freshScreen() {
-  sim::reset();
+  testing_support::freshMachine();
   displaySetVideoMode(kVideoModeGraphics);
   std::memset(&font, 0, sizeof font);
 }

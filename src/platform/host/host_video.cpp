@@ -21,7 +21,7 @@
 
 #include "platform/common/vga.h"
 #include "platform/host/host.h"
-#include "platform/host/input_queues.h"
+#include "platform/common/input_queues.h"
 #include "platform/host/scan_codes.h"
 #include "platform/platform.h"
 
@@ -553,10 +553,7 @@ void hostCloseDisplay() {
 
 void mouseReset() {
   vgaPointerReset();
-  video.buttons.count = 0;
-  video.buttons.current = {video.liveButtons, vga.pointerX, vga.pointerY};
-  video.buttons.currentFromQueue = false;
-  video.buttons.currentRead = true;
+  buttonQueueReset(video.buttons, {video.liveButtons, vga.pointerX, vga.pointerY});
 }
 
 void mouseShowPointer() { vgaPointerShow(); }
@@ -575,8 +572,8 @@ uint16_t mouseReadButtons() {
   return buttonQueueRead(video.buttons);
 }
 
-int mouseReadX() { return video.buttons.currentFromQueue ? video.buttons.current.x : vga.pointerX; }
-int mouseReadY() { return video.buttons.currentFromQueue ? video.buttons.current.y : vga.pointerY; }
+int mouseReadX() { return buttonQueueX(video.buttons, vga.pointerX); }
+int mouseReadY() { return buttonQueueY(video.buttons, vga.pointerY); }
 void mouseLimitX(int least, int greatest) { vgaPointerLimitX(least, greatest); }
 void mouseLimitY(int least, int greatest) { vgaPointerLimitY(least, greatest); }
 
@@ -593,9 +590,8 @@ uint8_t keyboardReadDataPort() {
 
 uint8_t keyboardReadLatest() {
   service();
-  scanPortCollapse(video.port);
   video.keyboardSeen = seenNow();
-  return scanPortRead(video.port);
+  return scanPortReadLatest(video.port);
 }
 
 bool consoleCharWaiting() {
@@ -616,7 +612,5 @@ int consoleReadChar() {
     waitForSomething(seen);
     seen = seenNow();
   }
-  int c = charQueuePop(video.chars);
-  scanPortCollapse(video.port);
-  return c;
+  return charQueueTake(video.chars, video.port);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/startup.h"
+#include "control/startup.h"
 #include "platform/host/host.h"
 #include "platform/host/options.h"
 #include "platform/platform.h"

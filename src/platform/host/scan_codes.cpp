@@ -73,7 +73,6 @@ constexpr Table buildTable() {
 }
 
 constexpr Table kTable = buildTable();
-static_assert(sizeof kTable.make / sizeof kTable.make[0] == kHidCount, "one entry per HID usage up to Right GUI");
 
 int copy(const uint8_t* bytes, int n, uint8_t* out) {
   for (int i = 0; i < n; ++i) out[i] = bytes[i];

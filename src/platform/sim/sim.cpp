@@ -5,10 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
 
-#include "core/program_state.h"
 #include "platform/common/file_system.h"
+#include "platform/common/input_queues.h"
 #include "platform/common/vga.h"
 #include "platform/platform.h"
 
@@ -25,11 +24,6 @@ struct ScriptedInput {
   uint64_t order;  // keeps inputs of one tick in scripting order
   InputKind kind;
   int a, b;
-};
-
-struct ButtonChange {
-  uint16_t buttons;
-  int x, y;
 };
 
 void biosTimerHandler();
@@ -52,17 +46,14 @@ struct Machine {
   uint8_t counterLow;
   std::atomic<uint32_t> biosCount;
 
-  // Keyboard controller.
-  std::deque<uint8_t> scanQueue;
-  uint8_t portValue;
-  bool portReadOnce;
+  // Keyboard controller and console, by the host's rules.
+  ScanPort port;
   uint64_t keyboardSeen;
-  std::deque<int> chars;
+  CharQueue chars;
 
   // Mouse.
-  std::deque<ButtonChange> buttonQueue;
-  ButtonChange current;
-  bool currentReadOnce;
+  ButtonQueue buttons;
+  uint16_t liveButtons;  // the buttons as the last scripted change left them
   uint64_t mouseSeen;
 
   bool quit;
@@ -90,11 +81,12 @@ void schedule(uint32_t tick, InputKind kind, int a = 0, int b = 0) {
 
 void deliver(const ScriptedInput& in) {
   switch (in.kind) {
-    case InputKind::ScanByte: m.scanQueue.push_back(static_cast<uint8_t>(in.a)); break;
-    case InputKind::Char: m.chars.push_back(in.a); break;
+    case InputKind::ScanByte: scanPortPush(m.port, static_cast<uint8_t>(in.a)); break;
+    case InputKind::Char: charQueuePush(m.chars, static_cast<uint8_t>(in.a)); break;
     case InputKind::MouseMove: vgaPointerMove(in.a, in.b); break;
     case InputKind::MouseButtons:
-      m.buttonQueue.push_back({static_cast<uint16_t>(in.a), vga.pointerX, vga.pointerY});
+      m.liveButtons = static_cast<uint16_t>(in.a);
+      buttonQueuePush(m.buttons, {m.liveButtons, vga.pointerX, vga.pointerY});
       break;
     case InputKind::Quit: m.quit = true; break;
   }
@@ -135,7 +127,10 @@ void waitForSomething() {
 // Platform functions
 // ---------------------------------------------------------------------------
 
-void mouseReset() { vgaPointerReset(); }
+void mouseReset() {
+  vgaPointerReset();
+  buttonQueueReset(m.buttons, {m.liveButtons, vga.pointerX, vga.pointerY});
+}
 void mouseShowPointer() { vgaPointerShow(); }
 void mouseHidePointer() { vgaPointerHide(); }
 void mouseMovePointer(int x, int y) { vgaPointerMove(x, y); }
@@ -143,62 +138,36 @@ void mouseLimitY(int least, int greatest) { vgaPointerLimitY(least, greatest); }
 void mouseLimitX(int least, int greatest) { vgaPointerLimitX(least, greatest); }
 
 uint16_t mouseReadButtons() {
-  if (m.buttonQueue.empty() && m.generation == m.mouseSeen) waitForSomething();
+  if (!buttonQueueHasNew(m.buttons) && m.generation == m.mouseSeen) waitForSomething();
   m.mouseSeen = m.generation;
-  if (!m.buttonQueue.empty() && m.currentReadOnce) {
-    m.current = m.buttonQueue.front();
-    m.buttonQueue.pop_front();
-    m.currentReadOnce = false;
-  }
-  m.currentReadOnce = true;
-  return m.current.buttons;
+  return buttonQueueRead(m.buttons);
 }
 
-int mouseReadX() { return m.current.buttons ? m.current.x : vga.pointerX; }
-int mouseReadY() { return m.current.buttons ? m.current.y : vga.pointerY; }
+int mouseReadX() { return buttonQueueX(m.buttons, vga.pointerX); }
+int mouseReadY() { return buttonQueueY(m.buttons, vga.pointerY); }
 
 uint8_t keyboardReadDataPort() {
-  if (m.scanQueue.empty() && m.generation == m.keyboardSeen) waitForSomething();
+  if (!scanPortHasNew(m.port) && m.generation == m.keyboardSeen) waitForSomething();
   m.keyboardSeen = m.generation;
-  if (!m.scanQueue.empty() && m.portReadOnce) {
-    m.portValue = m.scanQueue.front();
-    m.scanQueue.pop_front();
-    m.portReadOnce = false;
-  }
-  m.portReadOnce = true;
-  return m.portValue;
+  return scanPortRead(m.port);
 }
 
 uint8_t keyboardReadLatest() {
   deliverDue();
-  if (!m.scanQueue.empty()) {
-    m.portValue = m.scanQueue.back();
-    m.scanQueue.clear();
-  }
-  m.portReadOnce = true;
   m.keyboardSeen = m.generation;
-  return m.portValue;
+  return scanPortReadLatest(m.port);
 }
 
-bool consoleCharWaiting() { return !m.chars.empty(); }
+bool consoleCharWaiting() { return !charQueueEmpty(m.chars); }
 
-void consoleDiscardChar() {
-  if (!m.chars.empty()) m.chars.pop_front();
-}
+void consoleDiscardChar() { charQueuePop(m.chars); }
 
 int consoleReadChar() {
-  while (m.chars.empty()) {
+  while (charQueueEmpty(m.chars)) {
     if (m.quit) return 13;
     waitForSomething();
   }
-  int c = m.chars.front();
-  m.chars.pop_front();
-  if (!m.scanQueue.empty()) {
-    m.portValue = m.scanQueue.back();
-    m.scanQueue.clear();
-    m.portReadOnce = true;
-  }
-  return c;
+  return charQueueTake(m.chars, m.port);
 }
 
 TimerHandler timerGetVector() { return m.vector; }
@@ -250,14 +219,11 @@ void reset() {
   m.counterHighNext = false;
   m.counterLow = 0;
   m.biosCount = 0;
-  m.scanQueue.clear();
-  m.portValue = 0;
-  m.portReadOnce = true;
+  scanPortReset(m.port);
   m.keyboardSeen = 0;
-  m.chars.clear();
-  m.buttonQueue.clear();
-  m.current = {0, 0, 0};
-  m.currentReadOnce = true;
+  charQueueClear(m.chars);
+  m.liveButtons = 0;
+  buttonQueueReset(m.buttons, {0, 0, 0});
   m.mouseSeen = 0;
   m.quit = false;
   m.midiStatus = kMidiStatusNoInput;
@@ -268,7 +234,6 @@ void reset() {
   m.exeDir.clear();
   vgaReset();
   fileSystemStartUp();
-  resetProgramState();
 }
 
 void scanByte(uint32_t tick, uint8_t byte) { schedule(tick, InputKind::ScanByte, byte); }

@@ -30,9 +30,9 @@ struct MidiByte {
 };
 
 // A fresh machine at tick 0: text mode, empty queues, BIOS timer handler at
-// divisor 65,536, no MIDI bytes, no output, no stop tick. Also resets the
-// program state (resetProgramState) and the software VGA, and sets the
-// process up for files as the host does at start-up.
+// divisor 65,536, no MIDI bytes, no output, no stop tick, the software VGA
+// at power-up, and the process set up for files as the host does at start-up.
+// The program's own records are the program's to reset.
 void reset();
 
 // --- Script (ticks are absolute virtual ticks; inputs at the same tick keep

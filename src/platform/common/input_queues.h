@@ -1,6 +1,7 @@
 // The keyboard controller's data port, the mouse driver's button status and
-// the console's character queue, as the host feeds them from window events.
-// Plain queues, free of SDL, so that their rules can be tested alone.
+// the console's character queue: the rules both machines follow, the host
+// fed from window events, the simulated machine from a test's script. Plain
+// queues, free of SDL, so that their rules can be tested alone.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,8 @@ struct ScanPort {
   uint32_t dropped;                // bytes lost to a full queue
 };
 
+// Power-up: the value 0, already read, nothing queued.
+void scanPortReset(ScanPort& p);
 void scanPortPush(ScanPort& p, uint8_t byte);
 // True when a read now would show a byte not read before.
 bool scanPortHasNew(const ScanPort& p);
@@ -26,6 +29,9 @@ uint8_t scanPortRead(ScanPort& p);
 // What the controller shows after a prompt took its characters: only the last
 // byte delivered, already counted as read.
 void scanPortCollapse(ScanPort& p);
+// A read after the program has not looked at the port for a while: the last
+// byte delivered, the ones before it dropped.
+uint8_t scanPortReadLatest(ScanPort& p);
 
 struct ButtonChange {
   uint16_t buttons;  // bit 0 left, bit 1 right, after the change
@@ -46,6 +52,13 @@ bool buttonQueueHasNew(const ButtonQueue& q);
 // The status read: returns the buttons and makes the next change current if
 // the present one was read before.
 uint16_t buttonQueueRead(ButtonQueue& q);
+// The position reads: the position of the change while its status is
+// current, otherwise the live position.
+int buttonQueueX(const ButtonQueue& q, int liveX);
+int buttonQueueY(const ButtonQueue& q, int liveY);
+// The driver's reset: nothing queued, `now` (the buttons as they are and the
+// live position) current and already read.
+void buttonQueueReset(ButtonQueue& q, const ButtonChange& now);
 
 // Typed characters (Enter 13, Backspace 8, printable ASCII).
 struct CharQueue {
@@ -57,3 +70,6 @@ void charQueuePush(CharQueue& q, uint8_t c);
 bool charQueueEmpty(const CharQueue& q);
 int charQueuePop(CharQueue& q);  // -1 when empty
 void charQueueClear(CharQueue& q);
+// A prompt's read of a waiting character: afterwards the data port shows only
+// the last byte delivered, so the keys typed into the prompt are not replayed.
+int charQueueTake(CharQueue& q, ScanPort& p);

@@ -12,8 +12,9 @@
 #include "platform/sim/sim.h"
 #include "sequencer/event_store.h"
 #include "sequencer/keyboard_input.h"
-#include "sequencer/transport_support.h"
+#include "control/transport_support.h"
 #include "support/sim_program.h"
+#include "support/fresh_machine.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ const uint8_t kNoteKeys[] = {2,  4,  5,  7,  8,  11, 12, 14, 15, 16, 17, 18, 19,
 
 TEST(KeyboardMash, NoPressOrReleaseIsLostInATake) {
   for (unsigned seed : {1u, 2u, 3u}) {
-    sim::reset();
+    testing_support::freshMachine();
     std::mt19937 random(seed);
     std::set<uint8_t> down;
     int presses = 0;

@@ -1,4 +1,4 @@
-#include "sequencer/transport.h"
+#include "control/transport.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 #include "sequencer/event_store.h"
 #include "sequencer/keyboard_input.h"
 #include "settings/metronome.h"
-#include "ui/command_map.h"
+#include "control/command_map.h"
 #include "ui/graphics.h"
 #include "ui/keyboard_display.h"
 #include "ui/message_line.h"
@@ -22,9 +22,19 @@
 // [SECTION] Play
 // [SECTION] Play+record
 
-TransportLoop transport;
-
 namespace {
+
+// Working fields of the loops (not part of the program state).
+struct TransportLoop {
+  int32_t writeIndex;        // next event goes here (ready, record, play+record); next to play in play
+  int32_t sourceIndex;       // play+record: next backup event to merge
+  int16_t previousScanCode;  // reference value for detecting a new key event
+  int16_t sourceLive;        // play+record: 1 until the old song is used up
+  uint32_t savedCounter;     // tickCounter kept during a pause
+  int16_t freshReference;    // 1: the ready loop reads a new reference before its next key test
+};
+
+TransportLoop transport;
 
 constexpr int kFullMargin = 10;      // a key event past capacity - 10 ends the take
 constexpr int kSetBack = 20;         // ... and the last 20 events written are dropped
@@ -37,7 +47,7 @@ void runTransport() {
   // code they saw); only the first loop reads one from the port.
   transport.freshReference = 1;
   // A button already down when the program starts is not a click.
-  clickArmed = 0;
+  setClickArmed(false);
   Next next = Next::Ready;
   while (next != Next::Exit) {
     switch (next) {
@@ -63,9 +73,20 @@ void runTransport() {
 
 bool storeNearlyFull() { return transport.writeIndex > state.capacity - kFullMargin; }
 
+int loopWriteIndex() { return transport.writeIndex; }
+
+void placeLoop(int writeIndex, int sourceIndex) {
+  transport.writeIndex = writeIndex;
+  transport.sourceIndex = sourceIndex;
+}
+
+void setKeyReference(uint8_t code) { transport.previousScanCode = code; }
+
+void resetTransport() { transport = TransportLoop{}; }
+
 void enterReady() {
   transport.writeIndex = state.dataCount;
-  keyboard.lastKey = 0;
+  forgetLastKey();
   refreshPositions();
   parkPointerIfOverKeys();
   unmarkAllKeys();
@@ -109,7 +130,7 @@ void soundEvent(uint8_t note, uint8_t channel) {
 bool releaseDuringPause(uint8_t code) {
   if (!releasesHeldKey(code)) return false;
   stampKeyEvent(transport.savedCounter, true);
-  releaseKey(code);
+  transport.writeIndex += releaseKey(code, transport.writeIndex);
   state.dataCount = static_cast<int16_t>(transport.writeIndex);
   return true;
 }
@@ -139,7 +160,7 @@ void holdWhileButtonDown(bool recording) {
   uint8_t seen = static_cast<uint8_t>(transport.previousScanCode);
   while (!processQuitRequested()) {
     if (mouseReadButtons() == 0) {
-      clickArmed = 1;
+      setClickArmed(true);
       break;
     }
     if (!recording) continue;
@@ -179,6 +200,14 @@ void endTake() {
 // not be taken as new key events.
 void afterPrompt() { transport.freshReference = 1; }
 
+// What a click's command asks of the key reference.
+void takeReference(KeyReference reference) {
+  switch (reference) {
+    case KeyReference::Keep: break;
+    case KeyReference::Latest: afterPrompt(); break;
+  }
+}
+
 }  // namespace
 
 int undoCommand() {
@@ -191,7 +220,7 @@ int undoCommand() {
 }
 
 Next readyKeyEvent(int code) {
-  if (code == keyboard.lastKey) return Next::Stay;
+  if (code == lastNoteKey()) return Next::Stay;
   // In the ready state the rule drops the live events written after the
   // song. With none written there is nothing to drop: a song that itself
   // reaches the limit must still be played, saved and undone.
@@ -231,8 +260,8 @@ Next readyKeyEvent(int code) {
       return Next::Ready;
     case KeyCommand::Undo:
       return undoCommand() ? Next::Ready : Next::Stay;
-    case KeyCommand::Note: pressKey(code); return Next::Stay;
-    case KeyCommand::Release: releaseKey(code); return Next::Stay;
+    case KeyCommand::Note: transport.writeIndex += pressKey(code, transport.writeIndex); return Next::Stay;
+    case KeyCommand::Release: transport.writeIndex += releaseKey(code, transport.writeIndex); return Next::Stay;
     default: return Next::Stay;
   }
 }
@@ -258,6 +287,7 @@ Next readyLoop() {
     }
     discardBufferedChar();
     ClickOutcome click = pollClick(LoopKind::Ready);
+    takeReference(click.reference);
     switch (click.kind) {
       case ClickKind::Key: {
         Next next = readyKeyEvent(click.code);
@@ -395,7 +425,7 @@ void startPlayRecord() {
 }
 
 Next playRecordKeyEvent(int code) {
-  if (code == keyboard.lastKey) return Next::Stay;
+  if (code == lastNoteKey()) return Next::Stay;
   if (takeFillsStore()) return endFullTake();
   KeyCommand command = keyCommandFor(code, KeyState::PlayRecord);
   switch (command) {
@@ -406,8 +436,8 @@ Next playRecordKeyEvent(int code) {
   }
   stampKeyEvent(state.tickCounter.load(), true);
   if (runSettingKey(command)) return Next::Stay;
-  if (command == KeyCommand::Note) pressKey(code);
-  if (command == KeyCommand::Release) releaseKey(code);
+  if (command == KeyCommand::Note) transport.writeIndex += pressKey(code, transport.writeIndex);
+  if (command == KeyCommand::Release) transport.writeIndex += releaseKey(code, transport.writeIndex);
   state.dataCount = static_cast<int16_t>(transport.writeIndex);
   return Next::Stay;
 }

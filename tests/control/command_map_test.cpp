@@ -13,9 +13,13 @@
 #include "platform/sim/sim.h"
 #include "sequencer/event_store.h"
 #include "sequencer/keyboard_input.h"
-#include "sequencer/transport.h"
-#include "sequencer/transport_support.h"
-#include "ui/command_map.h"
+#include "control/command_map.h"
+#include "control/transport.h"
+#include "control/transport_support.h"
+#include "editing/navigation.h"
+#include "settings/channel_settings.h"
+#include "settings/metronome.h"
+#include "settings/performance_options.h"
 
 namespace {
 
@@ -60,8 +64,7 @@ Snapshot take() {
   s.fileName = state.fileName;
   s.midi = sim::midiLog().size();
   s.charsWaiting = consoleCharWaiting();
-  s.held = 0;
-  for (const HeldKey& k : keyboard.heldKeys) s.held += k.scanCode != 0;
+  s.held = heldKeyCount();
   return s;
 }
 
@@ -126,8 +129,8 @@ void baseline(int dataCount = 10) {
   state.channelMask[14] = 0;
   state.stepTicks = 18;
   std::strcpy(state.fileName, "song.mid");
-  transport.writeIndex = state.dataCount;
-  transport.previousScanCode = 0;
+  placeLoop(state.dataCount, 0);
+  setKeyReference(0);
   sim::clearMidiLog();
 }
 
@@ -135,62 +138,75 @@ struct Expect {
   Changes changes;
   ClickKind kind;
   uint8_t code;
+  KeyReference reference = KeyReference::Keep;
 };
 
-Expect expectFor(RegionCommand c) {
-  using C = RegionCommand;
-  auto just = [](Changes ch) { return Expect{ch, ClickKind::None, 0}; };
-  auto key = [](uint8_t code) { return Expect{{}, ClickKind::Key, code}; };
-  switch (c) {
-    case C::OctaveSet: return just({"octave"});
-    case C::ExitGesture: return {{}, ClickKind::Exit, 0};
-    case C::VolumeSet: return just({"volume", "midi"});
-    case C::ModulationSet: return just({"modulation", "midi"});
-    case C::SustainToggle: return just({"sustain", "midi"});
-    case C::ChannelUp:
-    case C::ChannelDown: return just({"channel"});
-    case C::PatchUp:
-    case C::PatchDown: return just({"patch", "midi"});
-    case C::KeyTranspositionSet: return just({"keyTransposition"});
-    case C::SpeedUp:
-    case C::SpeedDown: return just({"speed"});
-    case C::MasterVolumeUp:
-    case C::MasterVolumeDown: return just({"master", "midi"});
-    case C::TranspositionUp:
-    case C::TranspositionDown: return just({"transposition"});
-    case C::TranspositionUpSilencing:
-    case C::TranspositionDownSilencing: return just({"transposition", "midi"});
-    case C::KeyF9: return key(kScanF9);
-    case C::KeyF4: return key(kScanF4);
-    case C::KeyF7: return key(kScanF7);
-    case C::KeyF5: return key(kScanF5);
-    case C::KeyF6: return key(kScanF6);
-    case C::KeyEsc: return key(kScanEsc);
-    case C::KeyF8: return key(kScanF8);
-    case C::KeyF10: return key(kScanF10);
-    case C::FileName: return just({"fileName", "prompt"});
-    case C::DataIndexStep:
-    case C::TimeIndexStep: return just({"position"});
-    case C::AreaToStep:
-    case C::AreaFromStep: return just({"area"});
-    case C::DataUseToggle: return just({"dataUse"});
-    case C::ShiftUseToggle: return just({"shiftUse"});
-    case C::ChannelDigit:
-    case C::SelectAllChannels:
-    case C::DeselectAllChannels: return just({"mask"});
-    case C::ChannelDigitSilencing:
-    case C::DeselectAllChannelsSilencing: return just({"mask", "midi"});
-    case C::Delete:
-    case C::Transpose:
-    case C::Speed:
-    case C::Shift:
-    case C::StepRecord: return just({"prompt"});  // asked, answered no
-    case C::MetronomeToggle: return just({"metronomeOn"});
-    case C::MetronomeTicksUp:
-    case C::MetronomeTicksDown: return just({"metronomeTicks"});
-    case C::StepTicksStep: return just({"stepTicks"});
-    case C::Pause: return {{}, ClickKind::Pause, 0};
-  }
+Expect just(Changes changes) { return {changes, ClickKind::None, 0}; }
+Expect keyGiven(uint8_t code) { return {{}, ClickKind::Key, code}; }
+
+struct HandlerExpect {
+  RegionHandler handler;
+  Expect expect;
+};
+
+const HandlerExpect kHandlerExpects[] = {
+    {atX<octaveSetFromStrip>, just({"octave"})},
+    {click::exitButton, {{}, ClickKind::Exit, 0}},
+    {atX<volumeSetFromBar>, just({"volume", "midi"})},
+    {atX<modulationSetFromBar>, just({"modulation", "midi"})},
+    {inPlace<sustainToggle>, just({"sustain", "midi"})},
+    {inPlace<channelUp>, just({"channel"})},
+    {inPlace<channelDown>, just({"channel"})},
+    {inPlace<patchUp>, just({"patch", "midi"})},
+    {inPlace<patchDown>, just({"patch", "midi"})},
+    {atX<keyTranspositionSetFromSlider>, just({"keyTransposition"})},
+    {inPlace<playbackSpeedUp>, just({"speed"})},
+    {inPlace<playbackSpeedDown>, just({"speed"})},
+    {inPlace<masterVolumeUp>, just({"master", "midi"})},
+    {inPlace<masterVolumeDown>, just({"master", "midi"})},
+    {inPlace<transpositionUp>, just({"transposition"})},
+    {inPlace<transpositionDown>, just({"transposition"})},
+    {click::transpositionUpSilencing, just({"transposition", "midi"})},
+    {click::transpositionDownSilencing, just({"transposition", "midi"})},
+    {keyOf<kScanF9>, keyGiven(kScanF9)},
+    {keyOf<kScanF4>, keyGiven(kScanF4)},
+    {keyOf<kScanF7>, keyGiven(kScanF7)},
+    {keyOf<kScanF5>, keyGiven(kScanF5)},
+    {keyOf<kScanF6>, keyGiven(kScanF6)},
+    {keyOf<kScanEsc>, keyGiven(kScanEsc)},
+    {keyOf<kScanF8>, keyGiven(kScanF8)},
+    {keyOf<kScanF10>, keyGiven(kScanF10)},
+    // The Enter that ended the entry becomes the loop's reference.
+    {click::fileNameField, {{"fileName", "prompt"}, ClickKind::None, 0, KeyReference::Latest}},
+    {atButtonAndX<dataIndexClick>, just({"position"})},
+    {atButtonAndX<timeIndexClick>, just({"position"})},
+    {atButtonAndX<areaToClick>, just({"area"})},
+    {atButtonAndX<areaFromClick>, just({"area"})},
+    {inPlace<dataUseToggle>, just({"dataUse"})},
+    {inPlace<shiftUseToggle>, just({"shiftUse"})},
+    {click::channelDigit, just({"mask"})},
+    {inPlace<selectAllChannels>, just({"mask"})},
+    {inPlace<deselectAllChannels>, just({"mask"})},
+    {click::channelDigitSilencing, just({"mask", "midi"})},
+    {click::deselectAllChannelsSilencing, just({"mask", "midi"})},
+    // Asked, answered no: the loop takes a fresh reference from the latest
+    // byte.
+    {click::deleteButton, {{"prompt"}, ClickKind::None, 0, KeyReference::Latest}},
+    {click::transposeButton, {{"prompt"}, ClickKind::None, 0, KeyReference::Latest}},
+    {click::speedButton, {{"prompt"}, ClickKind::None, 0, KeyReference::Latest}},
+    {click::shiftButton, {{"prompt"}, ClickKind::None, 0, KeyReference::Latest}},
+    {click::stepRecordButton, {{"prompt"}, ClickKind::None, 0, KeyReference::Latest}},
+    {inPlace<metronomeToggle>, just({"metronomeOn"})},
+    {atX<metronomeTicksUp>, just({"metronomeTicks"})},
+    {atX<metronomeTicksDown>, just({"metronomeTicks"})},
+    {atButtonAndX<stepTicksClick>, just({"stepTicks"})},
+    {click::pauseButton, {{}, ClickKind::Pause, 0}},
+};
+
+Expect expectFor(RegionHandler handler) {
+  for (const HandlerExpect& e : kHandlerExpects)
+    if (e.handler == handler) return e.expect;
+  ADD_FAILURE() << "a region command without its expectation";
   return {};
 }
 
@@ -210,8 +226,8 @@ void checkClick(LoopKind loop, int button, int x, int y, int dataCount, const ch
   bool gateOpen = hit && (hit->gate == Gate::None || (hit->gate == Gate::NotRecording && dataCount > 0) ||
                           (hit->gate == Gate::HasEvents && dataCount > 1) ||
                           (hit->gate == Gate::HasEventsOnArea && dataCount > 1 && state.dataUse == 1));
-  Expect want = gateOpen ? expectFor(hit->command) : Expect{{}, ClickKind::None, 0};
-  if (gateOpen && hit->command == RegionCommand::FileName)
+  Expect want = gateOpen ? expectFor(hit->handler) : Expect{{}, ClickKind::None, 0};
+  if (gateOpen && hit->handler == click::fileNameField)
     sim::typeText(sim::now(), "ab\r");
   else
     sim::typeChar(sim::now(), 'n');
@@ -231,6 +247,7 @@ void checkClick(LoopKind loop, int button, int x, int y, int dataCount, const ch
   if (want.kind == ClickKind::Key) {
     EXPECT_EQ(got.code, want.code) << label;
   }
+  EXPECT_EQ(int(got.reference), int(want.reference)) << label;
 }
 
 TEST(CommandMap, EveryRegionAtItsCornersAndJustOutside) {
@@ -283,12 +300,12 @@ TEST(CommandMap, HeldButtonActsOnceAndNeedsAReleaseFirst) {
   sim::mouseButtons(20, 0);
   sim::mouseButtons(30, 1);
   sim::advance(0);
-  clickArmed = 0;  // the press that started this loop
+  setClickArmed(false);  // the press that started this loop
   for (int k = 0; k < 40; ++k) pollClick(LoopKind::Ready);
   EXPECT_EQ(state.playbackSpeed, 130) << "only the press after the release acts";
   // Dragging does not follow the pointer: one change at the press position.
   baseline();
-  clickArmed = 1;
+  setClickArmed(true);
   sim::mouseMove(sim::now(), 170, 346);
   sim::mouseButtons(sim::now(), 1);
   sim::mouseMove(sim::now() + 2, 250, 346);
@@ -342,15 +359,15 @@ void setUpState(KeyState ks) {
   baseline();
   state.undoCount = 5;
   switch (ks) {
-    case KeyState::Ready: transport.writeIndex = state.dataCount; break;
+    case KeyState::Ready: placeLoop(state.dataCount, 0); break;
     case KeyState::Record:
       state.dataCount = 0;
-      transport.writeIndex = 3;
+      placeLoop(3, 0);
       break;
-    case KeyState::Play: transport.writeIndex = 6; break;
+    case KeyState::Play: placeLoop(6, 0); break;
     case KeyState::PlayRecord:
       takeBackup();
-      transport.writeIndex = transport.sourceIndex = 3;
+      placeLoop(3, 3);
       state.dataCount = 3;
       break;
   }

@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "control/startup.h"
 
 #include <cctype>
 #include <cstdio>
@@ -14,7 +14,9 @@
 #include "realtime/midi_out.h"
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
-#include "sequencer/transport.h"
+#include "sequencer/keyboard_input.h"
+#include "control/command_map.h"
+#include "control/transport.h"
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "settings/performance_options.h"
@@ -191,6 +193,14 @@ int runProgram(int argc, const char* const* argv) {
   runTransport();
   shutdownProgram();
   return 0;
+}
+
+void resetProgram() {
+  resetProgramState();
+  releaseEventStore();
+  resetKeyboard();
+  resetTransport();
+  setClickArmed(false);
 }
 
 void shutdownProgram() {

@@ -10,8 +10,9 @@
 #include "core/program_state.h"
 #include "platform/sim/sim.h"
 #include "sequencer/event_store.h"
-#include "sequencer/transport_support.h"
+#include "control/transport_support.h"
 #include "support/sim_program.h"
+#include "support/fresh_machine.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ class PromptAnswer : public ::testing::TestWithParam<PromptCase> {};
 
 TEST_P(PromptAnswer, IsNeitherPlayedNorRecorded) {
   const PromptCase& c = GetParam();
-  sim::reset();
+  testing_support::freshMachine();
   // A take of W, stopped: dataCount 3, something to undo.
   sim::tapKey(100, kF5);
   sim::tapKey(200, kW, 20);
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 // program; afterwards the controller shows only the last byte, so none of them
 // acts as a command or a note.
 TEST(PromptAnsweredWithTheMouse, KeysTypedMeanwhileAreNotReplayed) {
-  sim::reset();
+  testing_support::freshMachine();
   sim::tapKey(100, kF5);
   sim::tapKey(200, kW, 20);
   sim::tapKey(300, kEsc);

@@ -1,4 +1,9 @@
-#include "platform/host/input_queues.h"
+#include "platform/common/input_queues.h"
+
+void scanPortReset(ScanPort& p) {
+  p = ScanPort{};
+  p.valueRead = true;
+}
 
 void scanPortPush(ScanPort& p, uint8_t byte) {
   if (p.count == kScanQueueSize) {
@@ -26,6 +31,11 @@ void scanPortCollapse(ScanPort& p) {
   p.head = 0;
   p.count = 0;
   p.valueRead = true;
+}
+
+uint8_t scanPortReadLatest(ScanPort& p) {
+  scanPortCollapse(p);
+  return scanPortRead(p);
 }
 
 void buttonQueuePush(ButtonQueue& q, const ButtonChange& change) {
@@ -58,6 +68,17 @@ uint16_t buttonQueueRead(ButtonQueue& q) {
   return q.current.buttons;
 }
 
+int buttonQueueX(const ButtonQueue& q, int liveX) { return q.currentFromQueue ? q.current.x : liveX; }
+int buttonQueueY(const ButtonQueue& q, int liveY) { return q.currentFromQueue ? q.current.y : liveY; }
+
+void buttonQueueReset(ButtonQueue& q, const ButtonChange& now) {
+  q.head = 0;
+  q.count = 0;
+  q.current = now;
+  q.currentFromQueue = false;
+  q.currentRead = true;
+}
+
 void charQueuePush(CharQueue& q, uint8_t c) {
   if (q.count == kCharQueueSize) return;  // the BIOS buffer is full: the character is lost, as on the PC
   q.chars[(q.head + q.count) % kCharQueueSize] = c;
@@ -77,4 +98,10 @@ int charQueuePop(CharQueue& q) {
 void charQueueClear(CharQueue& q) {
   q.head = 0;
   q.count = 0;
+}
+
+int charQueueTake(CharQueue& q, ScanPort& p) {
+  int c = charQueuePop(q);
+  scanPortCollapse(p);
+  return c;
 }

@@ -13,8 +13,9 @@
 #include "core/program_state.h"
 #include "platform/sim/sim.h"
 #include "sequencer/event_store.h"
-#include "sequencer/transport_support.h"
+#include "control/transport_support.h"
 #include "support/sim_program.h"
+#include "support/fresh_machine.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ std::vector<std::string> notesBetween(uint32_t from, uint32_t to) {
 }
 
 TEST(MusicianScenario, PlayRecordOverdubUndoSettingsAndExit) {
-  sim::reset();
+  testing_support::freshMachine();
   // Live in the empty song.
   sim::tapKey(50, kW, 10);
   // A take of W, E and R (clock 0 at the F5 at 100).

@@ -1,4 +1,4 @@
-#include "platform/host/input_queues.h"
+#include "platform/common/input_queues.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +103,38 @@ TEST(ButtonQueue, AFullQueueEndsWhereTheButtonsAre) {
   }
   EXPECT_EQ(last, 0);
   EXPECT_EQ(x, 999);
+}
+
+TEST(ButtonQueue, PositionReadsFollowTheChangeThenTheLivePointer) {
+  ButtonQueue q{};
+  buttonQueueReset(q, {1, 5, 6});  // a button already held at the driver's reset
+  EXPECT_FALSE(buttonQueueHasNew(q));
+  EXPECT_EQ(buttonQueueX(q, 300), 300);
+  buttonQueuePush(q, {0, 10, 20});
+  EXPECT_EQ(buttonQueueRead(q), 0);
+  EXPECT_EQ(buttonQueueX(q, 300), 10);
+  EXPECT_EQ(buttonQueueY(q, 400), 20);
+  EXPECT_EQ(buttonQueueRead(q), 0);
+  EXPECT_EQ(buttonQueueX(q, 300), 300);
+  EXPECT_EQ(buttonQueueY(q, 400), 400);
+  buttonQueuePush(q, {2, 1, 1});
+  buttonQueueReset(q, {0, 7, 8});
+  EXPECT_EQ(buttonQueueRead(q), 0) << "a reset drops what was queued";
+}
+
+TEST(ScanPort, APromptsCharacterLeavesOnlyTheLastByte) {
+  ScanPort p{};
+  CharQueue chars{};
+  scanPortReset(p);
+  for (uint8_t b : {21, 149, 30}) scanPortPush(p, b);
+  charQueuePush(chars, 'y');
+  EXPECT_EQ(charQueueTake(chars, p), 'y');
+  EXPECT_FALSE(scanPortHasNew(p));
+  EXPECT_EQ(scanPortRead(p), 30);
+  scanPortPush(p, 158);
+  scanPortPush(p, 44);
+  EXPECT_EQ(scanPortReadLatest(p), 44);
+  EXPECT_FALSE(scanPortHasNew(p));
 }
 
 TEST(CharQueue, FirstInFirstOut) {

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "core/program_state.h"
-#include "core/startup.h"
+#include "control/startup.h"
 #include "platform/sim/sim.h"
 #include "sequencer/event_store.h"
 #include "support/sim_program.h"
+#include "support/fresh_machine.h"
 
 using testing_support::runProgramUntilStopped;
 using testing_support::scriptExitGesture;
@@ -37,7 +38,7 @@ class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLine, SetsCapacityFileAndPort) {
   const CommandLineCase& c = GetParam();
-  sim::reset();
+  testing_support::freshMachine();
   sim::stopAt(20);
   EXPECT_EQ(runProgramUntilStopped(c.args), -1);
   EXPECT_EQ(state.capacity, c.capacity);
@@ -66,7 +67,7 @@ TEST(CommandLine, ParsesDecimalLikeTheOriginal) {
 
 TEST(CommandLine, HelpRequestWritesOnlyTheSyntax) {
   for (const char* arg : {"?", "/?", "-?", "a?"}) {
-    sim::reset();
+    testing_support::freshMachine();
     EXPECT_EQ(runProgramUntilStopped({arg}), 0) << arg;
     EXPECT_EQ(sim::stdoutText(), "\n\nSYNTAX: SONTRIX [buffer in notes (on/off)] [filename] [midiport]\n\n");
     EXPECT_TRUE(sim::midiLog().empty());
@@ -77,7 +78,7 @@ TEST(CommandLine, HelpRequestWritesOnlyTheSyntax) {
 
 TEST(CommandLine, CapacityThatCannotBeHadEndsWithTheMemoryError) {
   for (const char* arg : {"-5", "32768", "70000"}) {
-    sim::reset();
+    testing_support::freshMachine();
     EXPECT_EQ(runProgramUntilStopped({arg}), 1) << arg;
     EXPECT_EQ(sim::stdoutText(), "\n\nERROR: Not enough free memory\n\n");
     EXPECT_EQ(sim::timerDivisor(), 65536u) << "the timer is not touched";
@@ -86,12 +87,12 @@ TEST(CommandLine, CapacityThatCannotBeHadEndsWithTheMemoryError) {
 }
 
 TEST(CommandLine, FileNameTooLongIsRefusedBeforeAnythingHappens) {
-  sim::reset();
+  testing_support::freshMachine();
   std::string longName(96, 'n');  // 96 + ".mid" = 100 characters: one too many
   EXPECT_EQ(runProgramUntilStopped({"100", longName}), 2);
   EXPECT_NE(sim::stderrText().find("file name too long"), std::string::npos);
   EXPECT_TRUE(sim::midiLog().empty());
-  sim::reset();
+  testing_support::freshMachine();
   sim::stopAt(20);
   std::string fits(95, 'n');
   EXPECT_EQ(runProgramUntilStopped({"100", fits}), -1);
@@ -99,7 +100,7 @@ TEST(CommandLine, FileNameTooLongIsRefusedBeforeAnythingHappens) {
 }
 
 TEST(Startup, LeavesAnEmptySongAndTheDefaults) {
-  sim::reset();
+  testing_support::freshMachine();
   sim::stopAt(50);
   runProgramUntilStopped();
   EXPECT_EQ(state.dataCount, 1);
@@ -115,7 +116,7 @@ TEST(Startup, LeavesAnEmptySongAndTheDefaults) {
 }
 
 TEST(Shutdown, ExitGestureWritesTheFarewellAndGivesTheTimerBack) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptExitGesture(100);
   sim::stopAt(5000);
   EXPECT_EQ(runProgramUntilStopped(), 0);
@@ -130,7 +131,7 @@ TEST(Shutdown, ExitGestureWritesTheFarewellAndGivesTheTimerBack) {
 }
 
 TEST(Shutdown, QuitFromOutsideRunsTheShutdown) {
-  sim::reset();
+  testing_support::freshMachine();
   sim::requestQuit(40);
   sim::stopAt(5000);
   EXPECT_EQ(runProgramUntilStopped(), 0);
@@ -139,7 +140,7 @@ TEST(Shutdown, QuitFromOutsideRunsTheShutdown) {
 }
 
 TEST(Shutdown, ExitNearMissesDoNothing) {
-  sim::reset();
+  testing_support::freshMachine();
   // Left click on "-exit-" released without the right button, then a right
   // click alone.
   sim::click(100, 20, 8, 1, 3);

@@ -6,10 +6,11 @@
 #include "platform/sim/sim.h"
 #include "sequencer/event_store.h"
 #include "sequencer/keyboard_input.h"
-#include "sequencer/transport.h"
-#include "sequencer/transport_support.h"
+#include "control/transport.h"
+#include "control/transport_support.h"
 #include "support/sim_program.h"
-#include "ui/command_map.h"
+#include "control/command_map.h"
+#include "support/fresh_machine.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int runUntil(uint32_t tick, std::vector<std::string> args = {}) {
 }
 
 TEST(Transport, RecordAndPlayBackWithTheRecordedSpacingAfterTheLeadIn) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptTakeOfWAndE();
   sim::tapKey(600, kF7);
   ASSERT_EQ(runUntil(1000), -1);
@@ -52,7 +53,7 @@ TEST(Transport, RecordAndPlayBackWithTheRecordedSpacingAfterTheLeadIn) {
 }
 
 TEST(Transport, F8DuringPlayMovesTheDataIndexToTheNextEvent) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptTakeOfWAndE();
   sim::tapKey(600, kF7);
   sim::tapKey(650, kF8);  // after the W release (640), before E (670)
@@ -66,7 +67,7 @@ TEST(Transport, F8DuringPlayMovesTheDataIndexToTheNextEvent) {
 }
 
 TEST(Transport, EscDuringPlayKeepsTheDataIndex) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptTakeOfWAndE();
   sim::tapKey(600, kF7);
   sim::tapKey(650, kEsc);
@@ -76,7 +77,7 @@ TEST(Transport, EscDuringPlayKeepsTheDataIndex) {
 }
 
 TEST(Transport, SpeedTwoHundredPlaysTwiceAsFast) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptTakeOfWAndE();
   for (int k = 0; k < 10; ++k) sim::click(450 + 6 * k, 540, 352);  // playback speed + 10
   sim::tapKey(600, kF7);
@@ -88,7 +89,7 @@ TEST(Transport, SpeedTwoHundredPlaysTwiceAsFast) {
 }
 
 TEST(Transport, SpeedChangeWhilePlayingKeepsThePosition) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptTakeOfWAndE();
   sim::tapKey(600, kF7);
   // 615: W has played (610); E is due 60 play ticks after W. At 110 % the
@@ -101,7 +102,7 @@ TEST(Transport, SpeedChangeWhilePlayingKeepsThePosition) {
 }
 
 TEST(Transport, SpeedChangeWhileRecordingDoesNotRescaleTheTake) {
-  sim::reset();
+  testing_support::freshMachine();
   sim::tapKey(100, kF5);
   sim::tapKey(200, kW);
   sim::click(300, 540, 352);
@@ -113,7 +114,7 @@ TEST(Transport, SpeedChangeWhileRecordingDoesNotRescaleTheTake) {
 }
 
 TEST(Transport, InPlayTheLetterKeysMakeNoSound) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptTakeOfWAndE();
   sim::tapKey(600, kF7);
   sim::tapKey(605, kR);
@@ -122,7 +123,7 @@ TEST(Transport, InPlayTheLetterKeysMakeNoSound) {
 }
 
 TEST(Transport, EscInTheReadyStateSilencesAndNeverChangesTheSong) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptTakeOfWAndE();
   sim::keyDown(500, kR);
   sim::tapKey(520, kEsc);
@@ -134,7 +135,7 @@ TEST(Transport, EscInTheReadyStateSilencesAndNeverChangesTheSong) {
 }
 
 TEST(Transport, UndoRestoresTheEmptySongAndASecondUndoAsksNothing) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptTakeOfWAndE();
   sim::tapKey(500, kF10);
   sim::typeChar(510, 'y');
@@ -149,7 +150,7 @@ TEST(Transport, UndoRestoresTheEmptySongAndASecondUndoAsksNothing) {
 }
 
 TEST(Transport, KeysRightBehindATransportKeyAreNotLost) {
-  sim::reset();
+  testing_support::freshMachine();
   // F5 and W in the same tick: the queued W is the first event of the take.
   sim::keyDown(100, kF5);
   sim::keyDown(100, kW);
@@ -164,11 +165,12 @@ TEST(Transport, KeysRightBehindATransportKeyAreNotLost) {
 
 TEST(Transport, AButtonHeldAtStartIsNoClickWhateverTheRunBeforeLeft) {
   // A run that ends with the buttons read up: the click rule is armed.
-  sim::reset();
+  testing_support::freshMachine();
   ASSERT_EQ(runUntil(100), -1);
-  ASSERT_EQ(clickArmed, 1);
+  ASSERT_TRUE(clickIsArmed());
   // The next program starts with the left button held over " record ".
-  sim::reset();
+  testing_support::freshMachine();
+  setClickArmed(true);  // as the run before left it
   sim::mouseMove(0, 40, 163);
   sim::mouseButtons(0, 1);
   sim::mouseButtons(50, 0);
@@ -180,7 +182,7 @@ TEST(Transport, AButtonHeldAtStartIsNoClickWhateverTheRunBeforeLeft) {
 // --- Play+record ---------------------------------------------------------------
 
 TEST(PlayRecord, DeselectedChannelIsCopiedButNotHeard) {
-  sim::reset();
+  testing_support::freshMachine();
   sim::tapKey(100, kF5);
   sim::tapKey(200, kW);
   sim::tapKey(210, kPgUp);
@@ -199,7 +201,7 @@ TEST(PlayRecord, DeselectedChannelIsCopiedButNotHeard) {
 }
 
 TEST(PlayRecord, StopBeforeTheOldSongEndsAppendsTheRestUnchanged) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptTakeOfWAndE();
   sim::tapKey(500, kF6);
   sim::tapKey(520, kR, 4);  // clock 0 at 500: R at 20
@@ -210,7 +212,7 @@ TEST(PlayRecord, StopBeforeTheOldSongEndsAppendsTheRestUnchanged) {
 }
 
 TEST(PlayRecord, PastTheEndTheLampTurnsRedAndKeysGoOnRecording) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptTakeOfWAndE();
   sim::tapKey(500, kF6);
   sim::tapKey(800, kT, 4);  // the old song ended at 190
@@ -222,7 +224,7 @@ TEST(PlayRecord, PastTheEndTheLampTurnsRedAndKeysGoOnRecording) {
 }
 
 TEST(PlayRecord, F7ClosesTheTakeAndPlaysIt) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptTakeOfWAndE();
   sim::tapKey(500, kF6);
   sim::tapKey(520, kR, 4);
@@ -277,7 +279,7 @@ TEST(PlayRecord, AChordFallingDueAtTheLimitNeverWritesPastTheArrays) {
 // A stop right after F6 never shortens the song: with capacity 200, a take
 // of 184 events, then F6 and Esc at once.
 TEST(PlayRecord, AStopRightAfterTheStartKeepsTheWholeSong) {
-  sim::reset();
+  testing_support::freshMachine();
   sim::tapKey(100, kF5);
   std::string want;
   for (uint32_t k = 0; k < 92; ++k) {
@@ -361,7 +363,7 @@ TEST(PlayRecord, ReleasesDuringAPauseEndTheirNotesWithThePausedTime) {
 // --- Pause in play -------------------------------------------------------------
 
 TEST(Pause, ButtonHeldFiveSecondsDelaysTheNextEventByFiveSeconds) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptTakeOfWAndE();
   sim::tapKey(600, kF7);
   sim::click(620, 40, 228, 1, 728);
@@ -375,7 +377,7 @@ TEST(Pause, ButtonHeldFiveSecondsDelaysTheNextEventByFiveSeconds) {
 }
 
 TEST(Pause, F10HeldFiveSecondsDelaysTheNextEventByFiveSeconds) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptTakeOfWAndE();
   sim::tapKey(600, kF7);
   sim::tapKey(620, kF10, 728);
@@ -396,7 +398,7 @@ TEST(Play, StopsAtTheEndMarkerWhateverItsTime) {
   store.times[1] = 0;
   sim::stopAt(sim::now() + 100);
   EXPECT_EQ(playLoop(), Next::Ready);
-  EXPECT_EQ(transport.writeIndex, 1);
+  EXPECT_EQ(loopWriteIndex(), 1);
   EXPECT_EQ(messageTicks("90 3C 7F").size(), 1u);
   EXPECT_TRUE(messageTicks("90 00 7F").empty());
 }
@@ -418,7 +420,7 @@ TEST(Play, DeselectingAChannelSendsAllNotesOffWithItsIndex) {
 // --- The full store --------------------------------------------------------------
 
 TEST(FullStore, RecordingEndsByItselfAndDropsTheLastTwentyEvents) {
-  sim::reset();
+  testing_support::freshMachine();
   sim::tapKey(10, kF5);
   for (int k = 0; k < 12; ++k) sim::tapKey(20 + 10 * k, kW, 4);  // 24 events
   ASSERT_EQ(runUntil(300, {"30"}), -1);
@@ -431,7 +433,7 @@ TEST(FullStore, RecordingEndsByItselfAndDropsTheLastTwentyEvents) {
 }
 
 TEST(FullStore, LiveKeysOfTheReadyStateNeverCutTheSong) {
-  sim::reset();
+  testing_support::freshMachine();
   sim::tapKey(10, kF5);
   for (int k = 0; k < 9; ++k) sim::tapKey(20 + 10 * k, kW, 4);  // 18 events
   sim::tapKey(120, kEsc);
@@ -465,7 +467,7 @@ TEST(FullStore, ASongFillingEveryEntryLeavesTheArraysAlone) {
   for (const Case& c : cases) {
     EXPECT_EQ(readyKeyEvent(c.code), c.next) << c.code;
     EXPECT_EQ(guarded[kCapacity], 0xA5A5A5A5u) << c.code << ": written past the arrays";
-    EXPECT_EQ(transport.writeIndex, kCapacity) << c.code;
+    EXPECT_EQ(loopWriteIndex(), kCapacity) << c.code;
   }
   EXPECT_EQ(song(), before);
   EXPECT_EQ(messageTicks("90 30 7F").size(), 1u) << "the live W still sounds";
@@ -476,7 +478,7 @@ TEST(FullStore, ASongFillingEveryEntryLeavesTheArraysAlone) {
 // end lies past the limit. The ready state has no live events to drop then:
 // the keys must still play and undo the song instead of acting as a stop.
 TEST(FullStore, ASongReachingTheLimitStillPlaysAndUndoes) {
-  sim::reset();
+  testing_support::freshMachine();
   sim::tapKey(10, kF5);
   for (int k = 0; k < 10; ++k) sim::tapKey(20 + 10 * k, kW, 4);  // 20 events: write index 20
   sim::tapKey(130, kEsc);
@@ -493,7 +495,7 @@ TEST(FullStore, ASongReachingTheLimitStillPlaysAndUndoes) {
 // --- Exit gesture ----------------------------------------------------------------
 
 TEST(ExitGesture, LeftPressThenRightPressWhileHeldEndsTheProgram) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptExitGesture(100);
   EXPECT_EQ(runUntil(1000), 0);
   EXPECT_NE(sim::stdoutText().find("Hope you had fun"), std::string::npos);
@@ -525,13 +527,13 @@ TEST(ExitGesture, NearMissesDoNothing) {
        }},
   };
   for (const Case& c : cases) {
-    sim::reset();
+    testing_support::freshMachine();
     c.script();
     EXPECT_EQ(runUntil(300), -1) << c.name;
   }
   // During play and play+record the gesture works as well.
   for (uint8_t key : {kF7, kF6}) {
-    sim::reset();
+    testing_support::freshMachine();
     scriptTakeOfWAndE();
     sim::tapKey(500, key);
     scriptExitGesture(520);

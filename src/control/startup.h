@@ -25,5 +25,9 @@ int runProgram(int argc, const char* const* argv);
 // The shutdown sequence (text mode, farewell box, resync, timer given back).
 void shutdownProgram();
 
+// Every record of the program back to what the program image holds before
+// start-up runs (the machine is reset on its own). Tests begin with it.
+void resetProgram();
+
 // Writes a cp437 text to standard output.
 void writeText(const char* text);

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "support/fresh_machine.h"
 #include "core/program_state.h"
 #include "platform/sim/sim.h"
 #include "sequencer/event_store.h"
-#include "sequencer/transport_support.h"
+#include "control/transport_support.h"
 #include "support/sim_program.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST(PauseButtonInPlay, KeysTappedDuringTheHoldDoNothing) {
     uint8_t key;
   } cases[] = {{"Esc", kEsc}, {"F8", kF8}, {"Alt", kAlt}, {"keypad +", kPadPlus}, {"Down", kDown}};
   for (const Case& c : cases) {
-    sim::reset();
+    testing_support::freshMachine();
     scriptTakeOfWAndE();
     sim::tapKey(600, kF7);
     holdPause(620, 820);
@@ -77,7 +78,7 @@ TEST(PauseButtonInPlay, KeysTappedDuringTheHoldDoNothing) {
 }
 
 TEST(PauseButtonInPlay, EscStillDownAtTheReleaseStops) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptTakeOfWAndE();
   sim::tapKey(600, kF7);
   holdPause(620, 820);
@@ -93,7 +94,7 @@ TEST(PauseButtonInPlay, EscStillDownAtTheReleaseStops) {
 // F6 at 500 starts the clock at 0; the button holds it at 20 from 520 to
 // 720; the old song's W then falls due at 800.
 TEST(PauseButtonInPlayRecord, ANoteKeyStillDownAtTheReleaseSoundsAndIsRecorded) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptTakeOfWAndE();
   sim::tapKey(500, kF6);
   holdPause(520, 720);
@@ -119,7 +120,7 @@ TEST(PauseButtonInPlayRecord, ANoteKeyStillDownAtTheReleaseSoundsAndIsRecorded) 
 // W held since before the hold, released and pressed again during it: the
 // release ends the note at once, the new press sounds at the release.
 TEST(PauseButtonInPlayRecord, AKeyPressedAgainDuringTheHoldSoundsAgain) {
-  sim::reset();
+  testing_support::freshMachine();
   scriptTakeOfWAndE();
   sim::tapKey(500, kF6);
   sim::keyDown(510, kT);
@@ -149,7 +150,7 @@ TEST(ExitGestureNotCompleted, KeysTappedMeanwhileDoNothing) {
   } cases[] = {{"Esc in play", kF7, kEsc}, {"F8 in play", kF7, kF8}, {"F5 in the ready state", 0, kF5},
                {"a note in the ready state", 0, kW}};
   for (const Case& c : cases) {
-    sim::reset();
+    testing_support::freshMachine();
     scriptTakeOfWAndE();
     if (c.startKey) sim::tapKey(600, c.startKey);
     sim::mouseMove(612, 20, 8);
@@ -179,7 +180,7 @@ TEST(FileNameField, TheKeysTypedIntoItDoNotPlay) {
       {"ended by the fortieth character", kA, 'a', 0x3A},
   };
   for (const Case& c : cases) {
-    sim::reset();
+    testing_support::freshMachine();
     sim::click(100, 100, 66);
     const char* typed = c.lastChar == 13 ? "song" : "abcdefghijklmnopqrstuvwxyzabcdefghijklm";
     sim::typeText(110, typed);
@@ -201,7 +202,7 @@ TEST(FileNameField, TheKeysTypedIntoItDoNotPlay) {
 // F9 asks; Esc is tapped while the question waits, then "yes" is clicked;
 // the file is not there. The tapped Esc must not take the message down.
 TEST(FileMessage, AnEscTypedBeforeItDoesNotTakeItDown) {
-  sim::reset();
+  testing_support::freshMachine();
   sim::tapKey(100, kF9);
   sim::tapKey(120, kEsc, 4);
   sim::click(150, 430, 10);  // "yes"
@@ -212,7 +213,7 @@ TEST(FileMessage, AnEscTypedBeforeItDoesNotTakeItDown) {
 }
 
 TEST(FileMessage, EscPressedWhileItShowsTakesItDown) {
-  sim::reset();
+  testing_support::freshMachine();
   sim::tapKey(100, kF9);
   sim::click(150, 430, 10);  // "yes"
   sim::tapKey(300, kEsc, 4);

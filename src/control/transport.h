@@ -13,27 +13,6 @@ enum class Next {
   Stay,        // (inside a loop only) the running loop goes on
 };
 
-// Status lamp codes (showStatus).
-enum StatusCode : int {
-  kStatusPlay = 1,
-  kStatusReady = 2,
-  kStatusBusy = 3,
-  kStatusRecord = 4,
-  kStatusPlayRecord = 5,
-};
-
-// Working fields of the loops (not part of the program state).
-struct TransportLoop {
-  int32_t writeIndex;        // next event goes here (ready, record, play+record); next to play in play
-  int32_t sourceIndex;       // play+record: next backup event to merge
-  int16_t previousScanCode;  // reference value for detecting a new key event
-  int16_t sourceLive;        // play+record: 1 until the old song is used up
-  uint32_t savedCounter;     // tickCounter kept during a pause
-  int16_t freshReference;    // 1: the ready loop reads a new reference before its next key test
-};
-
-extern TransportLoop transport;
-
 // Runs the transport from the first enterReady until the exit command;
 // returns when the shutdown sequence should run.
 void runTransport();
@@ -57,3 +36,14 @@ int undoCommand();
 
 // The write index is past capacity - 10: the key event becomes a stop.
 bool storeNearlyFull();
+
+// The loops' working fields belong to this file; tests place a loop with
+// these before they run one of its steps.
+int loopWriteIndex();
+// The next event written (or played) and, in play+record, the next old event
+// to merge.
+void placeLoop(int writeIndex, int sourceIndex);
+// The code the loops compare each read of the port with.
+void setKeyReference(uint8_t code);
+// The loops' fields as at the start.
+void resetTransport();
