@@ -18,24 +18,6 @@ using namespace transport_test;
 using testing_support::runProgramUntilStopped;
 using testing_support::scriptExitGesture;
 
-const char* const kWOn = "90 30 7F";
-const char* const kWOff = "90 30 00";
-const char* const kEOn = "90 32 7F";
-
-// Record W (held 30 ticks) and E 60 ticks after W, between F5 at 100 and
-// Esc at 400.
-void scriptTakeOfWAndE() {
-  sim::tapKey(100, kF5);
-  sim::tapKey(200, kW, 30);
-  sim::tapKey(260, kE, 30);
-  sim::tapKey(400, kEsc);
-}
-
-int runUntil(uint32_t tick, std::vector<std::string> args = {}) {
-  sim::stopAt(tick);
-  return runProgramUntilStopped(args);
-}
-
 TEST(Transport, RecordAndPlayBackWithTheRecordedSpacingAfterTheLeadIn) {
   testing_support::freshMachine();
   scriptTakeOfWAndE();

@@ -21,23 +21,6 @@ using namespace transport_test;
 using testing_support::runProgramUntilStopped;
 
 constexpr uint8_t kAlt = 56, kPadPlus = 78, kDown = 80, kF9 = 67, kA = 30, kEnter = 28;
-const char* const kWOn = "90 30 7F";
-const char* const kWOff = "90 30 00";
-const char* const kEOn = "90 32 7F";
-
-// A take of W (100..130) and E (160..190): F5 at 100, Esc at 400.
-void scriptTakeOfWAndE() {
-  sim::tapKey(100, kF5);
-  sim::tapKey(200, kW, 30);
-  sim::tapKey(260, kE, 30);
-  sim::tapKey(400, kEsc);
-}
-
-int runUntil(uint32_t tick, const std::vector<std::string>& args = {}) {
-  sim::stopAt(tick);
-  return runProgramUntilStopped(args);
-}
-
 // The " pause " button, held from `from` to `to`.
 void holdPause(uint32_t from, uint32_t to) {
   sim::mouseMove(from, 40, 228);
