@@ -118,6 +118,16 @@ bool isHelpRequest(const char* firstArgument) {
   return firstArgument && (firstArgument[0] == '?' || (firstArgument[0] && firstArgument[1] == '?'));
 }
 
+const char* songFileArgument(int argc, const char* const* argv) {
+  if (argc < 1) return nullptr;
+  const char* p = argv[0];
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '+' || *p == '-') ++p;
+  bool firstIsNumber = argv[0][0] == 0 || std::isdigit(static_cast<unsigned char>(*p));
+  if (!firstIsNumber) return argv[0];
+  return argc > 1 ? argv[1] : nullptr;
+}
+
 bool fileNameArgumentFits(const char* secondArgument) {
   if (!secondArgument) return true;
   size_t length = std::strlen(secondArgument) + (hasDot(secondArgument) ? 0 : 4);
@@ -143,6 +153,12 @@ int runProgram(int argc, const char* const* argv) {
   if (isHelpRequest(arg1)) {
     writeText(kHelpText);
     return 0;
+  }
+  // "sontrix song.mid [midiport]": the song first, the buffer at its default.
+  if (arg1 && songFileArgument(argc, argv) == arg1) {
+    arg3 = arg2;
+    arg2 = arg1;
+    arg1 = nullptr;
   }
 
   int capacity = capacityFromArgument(arg1);
@@ -189,6 +205,17 @@ int runProgram(int argc, const char* const* argv) {
   state.dataCount = 1;
   writeEndMarker(0, 0);
   state.undoCount = 0;
+
+  // A song named on the command line that is there is loaded as F9 loads it,
+  // without the question. Only a regular file counts: a FIFO would hold the
+  // start.
+  if (arg2) {
+    if (std::FILE* f = fileOpenForReading(state.fileName)) {
+      std::fclose(f);
+      allNotesOff(kAllChannels);
+      loadSong();
+    }
+  }
 
   runTransport();
   shutdownProgram();

@@ -9,6 +9,9 @@
 long parseDecimalArgument(const char* text);
 // A first argument whose first or second character is "?".
 bool isHelpRequest(const char* firstArgument);
+// The argument that names the song: the second, or the first when that is
+// not a number ("sontrix song.mid"); null when there is none.
+const char* songFileArgument(int argc, const char* const* argv);
 // The song file argument fits the file name buffer, ".mid" appended where it
 // has no dot (an absent argument fits).
 bool fileNameArgumentFits(const char* secondArgument);

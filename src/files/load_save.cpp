@@ -73,6 +73,11 @@ int loadCommand() {
   if (state.dataCount <= 0) return 0;
   allNotesOff(kAllChannels);
   if (!askYesNo("really load file? (y-n)")) return 0;
+  loadSong();
+  return 1;
+}
+
+void loadSong() {
   showStatus(kStatusBusy);
   int result = readMidiFile(state.fileName);
   if (result == kFileLoaded || result == kFileStoreFull) {
@@ -91,7 +96,6 @@ int loadCommand() {
   showStatus(kStatusReady);
   // The reader used the backup copy as its scratch space, loaded or not.
   state.undoCount = 0;
-  return 1;
 }
 
 void editFileName() {

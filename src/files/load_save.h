@@ -9,6 +9,9 @@ void saveCommand();
 // F9 / "-load-": returns 1 when the load ran (the caller enters the ready
 // state), 0 when it was declined or refused.
 int loadCommand();
+// The load itself, after the question: read the song, send and show its
+// settings or show why it could not be loaded.
+void loadSong();
 // The file name field: the user types the name, Enter ends it. Enter is
 // also a note key: the caller must not take it as a new key event.
 void editFileName();

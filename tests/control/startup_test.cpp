@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/program_state.h"
 #include "control/startup.h"
@@ -51,7 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
     ::testing::Values(CommandLineCase{{}, 20000, "stsontx.mid", 816},
                       CommandLineCase{{"0"}, 20000, "stsontx.mid", 816},
-                      CommandLineCase{{"notanumber"}, 20000, "stsontx.mid", 816},
+                      // A first argument that is not a number names the song.
+                      CommandLineCase{{"notanumber"}, 20000, "notanumber.mid", 816},
+                      CommandLineCase{{"song.mid"}, 20000, "song.mid", 816},
+                      CommandLineCase{{"my.song", "768", "extra"}, 20000, "my.song", 768},
+                      CommandLineCase{{" -x"}, 20000, " -x.mid", 816},
+                      CommandLineCase{{"", "song"}, 20000, "song.mid", 816},
+                      CommandLineCase{{" +7", "a.b"}, 30, "a.b", 816},
                       CommandLineCase{{"  +5000xyz", "song"}, 5000, "song.mid", 816},
                       CommandLineCase{{"100", "song.txt", "0"}, 100, "song.txt", 816},
                       CommandLineCase{{"100", "my.song", "768"}, 100, "my.song", 768},
@@ -97,6 +107,93 @@ TEST(CommandLine, FileNameTooLongIsRefusedBeforeAnythingHappens) {
   std::string fits(95, 'n');
   EXPECT_EQ(runProgramUntilStopped({"100", fits}), -1);
   EXPECT_EQ(std::strlen(state.fileName), 99u);
+}
+
+TEST(CommandLine, SongArgumentIsTheSecondOrAFirstThatIsNoNumber) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* song;
+  } cases[] = {
+      {{}, nullptr},          {{"100"}, nullptr},     {{"100", "a"}, "a"},     {{"a"}, "a"},
+      {{"a", "100"}, "a"},    {{"+1x", "b"}, "b"},    {{"", "b"}, "b"},        {{"x1", "b"}, "x1"},
+  };
+  for (const Case& c : cases) {
+    const char* song = songFileArgument(static_cast<int>(c.args.size()), c.args.data());
+    EXPECT_STREQ(song, c.song) << (c.args.empty() ? "(none)" : c.args[0]);
+  }
+}
+
+// A song named on the command line is loaded at start-up as F9 loads it,
+// without the question; one that is not there leaves the start-up as without
+// a name.
+class StartupLoad : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kLookAt = 200;
+  std::vector<std::string> runAndLog(const std::vector<std::string>& args) {
+    testing_support::freshMachine();
+    sim::stopAt(kLookAt);
+    EXPECT_EQ(runProgramUntilStopped(args), -1);
+    return sim::midiMessages();
+  }
+  // Ink on the message line, where a file message stands.
+  int messageInk() {
+    int ink = 0;
+    for (int y = 20; y < 32; ++y)
+      for (int x = 180; x < 500; ++x) ink += sim::pixel(x, y) != sim::pixel(179, 20);
+    return ink;
+  }
+  const std::string loads = std::string(SONTRIX_TEST_DATA) + "/midi_loads.mid";
+  const std::string notMidi = std::string(SONTRIX_TEST_DATA) + "/midi_not_midi.mid";
+};
+
+TEST_F(StartupLoad, NamedSongIsLoadedInEitherForm) {
+  std::vector<std::string> plain = runAndLog({});
+  int plainInk = messageInk();
+  for (const std::vector<std::string>& args : {std::vector<std::string>{loads},
+                                               std::vector<std::string>{"20000", loads, "816"}}) {
+    std::vector<std::string> log = runAndLog(args);
+    EXPECT_GT(state.dataCount, 1) << args.size();
+    EXPECT_EQ(state.dataIndex, 0);
+    EXPECT_EQ(state.undoCount, 0);
+    EXPECT_STREQ(state.fileName, loads.c_str());
+    EXPECT_EQ(messageInk(), plainInk) << "a good load shows no message";
+    // Up to the ready state the start-up is the same; the load then sends
+    // notes off on all channels, as F9 does before its question.
+    ASSERT_GT(log.size(), plain.size());
+    size_t startup = 1 + 32 + 16 * 7 + 16;
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + startup),
+              std::vector<std::string>(plain.begin(), plain.begin() + startup));
+    for (int k = 0; k < 16; ++k) {
+      char off[16];
+      std::snprintf(off, sizeof off, "B%X 7B 00", k);
+      EXPECT_EQ(log[startup + k], off);
+    }
+  }
+}
+
+// Only a regular file is there to be loaded: a FIFO, which nobody writes,
+// must not hold the start.
+TEST_F(StartupLoad, MissingSongStartsAsWithoutAName) {
+  char folder[] = "startup_test_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string fifo = std::string(folder) + "/fifo.mid";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  std::vector<std::string> plain = runAndLog({});
+  for (const std::string& name : {std::string("no-such-song.mid"), fifo}) {
+    EXPECT_EQ(runAndLog({name}), plain) << name;
+    EXPECT_EQ(state.dataCount, 1) << name;
+    EXPECT_STREQ(state.fileName, name.c_str());
+  }
+  std::remove(fifo.c_str());
+  rmdir(folder);
+}
+
+TEST_F(StartupLoad, SongThatCannotBeLoadedShowsItsMessage) {
+  runAndLog({});
+  int plainInk = messageInk();
+  runAndLog({notMidi});
+  EXPECT_EQ(state.dataCount, 1);
+  EXPECT_GT(messageInk(), plainInk + 50) << "\"-- no midi file --\" on the message line";
 }
 
 TEST(Startup, LeavesAnEmptySongAndTheDefaults) {

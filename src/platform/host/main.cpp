@@ -2,7 +2,15 @@
 // thread around the logic's run.
 #include <SDL.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +27,55 @@ namespace {
 
 void writeOut(const std::string& text) { processWriteStdout(text.data(), text.size()); }
 
+// Debian's General MIDI soundfont alternative is the system's choice; the
+// synthesizer's own search follows when there is none.
+const char kSystemSoundfont[] = "/usr/share/sounds/sf2/default-GM.sf2";
+
+std::string soundfontInEffect(const std::string& given) {
+  if (!given.empty()) return given;
+  return access(kSystemSoundfont, R_OK) == 0 ? kSystemSoundfont : "";
+}
+
+// The set-up file's options; a missing file is an empty set-up.
+HostOptions readConfigFile(const std::string& path) {
+  HostOptions file;
+  if (path.empty()) return file;
+  std::ifstream in(path);
+  if (!in) return file;
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> problems;
+  readConfigText(text.str(), file, problems);
+  for (const std::string& p : problems) hostWriteError(path + ", " + p + " (skipped)");
+  return file;
+}
+
+bool makeFolders(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    std::string folder = path.substr(0, slash);
+    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+bool saveConfigFile(const std::string& path, const HostOptions& options, std::string& error) {
+  if (path.empty()) {
+    error = "cannot save the set-up: neither XDG_CONFIG_HOME nor HOME is set";
+    return false;
+  }
+  std::string text = configText(options);
+  std::string temporary = path + ".new";
+  FILE* f = makeFolders(path) ? std::fopen(temporary.c_str(), "w") : nullptr;
+  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    error = "cannot save the set-up in " + path + ": " + std::strerror(errno);
+    std::remove(temporary.c_str());
+  }
+  return ok;
+}
+
 int runWithArguments(const std::vector<std::string>& positional) {
   std::vector<const char*> args;
   for (const std::string& a : positional) args.push_back(a.c_str());
@@ -31,11 +88,14 @@ int main(int argc, char** argv) {
   hostStartClock();
   hostInitProcess();
 
-  HostOptions options = parseHostOptions(argc, argv);
-  if (!options.error.empty()) {
-    hostWriteError(options.error);
+  HostOptions commandLine = parseHostOptions(argc, argv);
+  if (!commandLine.error.empty()) {
+    hostWriteError(commandLine.error);
     return 2;
   }
+  const std::string configPath = configFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  HostOptions options = commandLine;
+  if (!commandLine.help && !commandLine.version) options = mergeOptions(readConfigFile(configPath), commandLine);
   if (options.help) {
     writeOut(hostHelpText());
     return 0;
@@ -44,16 +104,28 @@ int main(int argc, char** argv) {
     writeOut("SONTRIX " SONTRIX_VERSION "\n");
     return 0;
   }
+  if (options.saveConfig) {
+    std::string error;
+    if (!saveConfigFile(configPath, options, error)) {
+      hostWriteError(error);
+      return 1;
+    }
+    hostWriteError("set-up saved in " + configPath);
+  }
+  const std::string soundfont = soundfontInEffect(options.soundfont);
   if (options.listOutputs) {
-    writeOut(hostOutputList(options.soundfont));
+    writeOut(hostOutputList(soundfont));
     return 0;
   }
   // A help request, a refused file name and missing data files touch
   // nothing: no window, no outputs (no capture file, no soundfont loaded),
   // no timer.
   const std::vector<std::string>& args = options.positional;
+  std::vector<const char*> argp;
+  for (const std::string& a : args) argp.push_back(a.c_str());
   if ((args.size() > 0 && isHelpRequest(args[0].c_str())) ||
-      (args.size() > 1 && !fileNameArgumentFits(args[1].c_str())) || !dataFilesProblem().empty())
+      !fileNameArgumentFits(songFileArgument(static_cast<int>(argp.size()), argp.data())) ||
+      !dataFilesProblem().empty())
     return runWithArguments(args);
 
   std::string error;
@@ -61,7 +133,7 @@ int main(int argc, char** argv) {
     hostWriteError(error);
     return 1;
   }
-  if (!hostOpenOutputs(options.outputs, options.soundfont, error)) {
+  if (!hostOpenOutputs(options.outputs, soundfont, error)) {
     if (!error.empty() && error.back() == '\n') error.pop_back();
     hostWriteError(error);
     hostCloseDisplay();
