@@ -321,6 +321,58 @@ def test_refusals(args, work):
     check(r.returncode != 0 and "--bogus" in r.stderr, "an unknown option is refused")
 
 
+def test_setup_file(args, work):
+    """The remembered set-up: --save-config writes it, the next run reads it."""
+    conf = os.path.join(os.environ["XDG_CONFIG_HOME"], "sontrix", "sontrix.conf")
+    if os.path.exists(conf):
+        os.unlink(conf)
+    for flag in ("-h", "-V"):
+        r = subprocess.run([args.program, flag], capture_output=True, text=True, env=environment(), timeout=20)
+        check(r.returncode == 0 and r.stdout == subprocess.run(
+            [args.program, "--help" if flag == "-h" else "--version"], capture_output=True, text=True,
+            env=environment(), timeout=20).stdout, flag + " is its long form")
+    capture = os.path.join(work, "saved.capture")
+    r = subprocess.run([args.program, "--output", "capture:" + capture, "--soundfont", "/no/such.sf2",
+                        "--save-config", "--list-ports"], capture_output=True, text=True, env=environment(),
+                       timeout=20)
+    check(r.returncode == 0 and os.path.exists(conf), "--save-config writes %s (%r)" % (conf, r.stderr))
+    if os.path.exists(conf):
+        with open(conf) as f:
+            text = f.read()
+        check("output = capture:" + capture + "\n" in text and "soundfont = /no/such.sf2\n" in text,
+              "the saved set-up holds the options in effect (%r)" % text)
+        with open(conf, "a") as f:
+            f.write("volume = 11\n")
+    r = subprocess.run([args.program, "--list-ports"], capture_output=True, text=True, env=environment(),
+                       timeout=20)
+    check("Soundfont: /no/such.sf2" in r.stdout, "the saved soundfont is used (%r)" % r.stdout)
+    check("sontrix.conf, line 5: unknown key" in r.stderr, "a bad line is reported with its number (%r)" % r.stderr)
+    r = subprocess.run([args.program, "--list-ports", "--soundfont", "given.sf2"], capture_output=True, text=True,
+                       env=environment(), timeout=20)
+    check("Soundfont: given.sf2" in r.stdout, "the command line replaces the file's soundfont")
+    os.unlink(conf)
+
+
+def test_ports_of_a_bare_jack_server(args, work):
+    """A JACK dummy server of the test's own, without MIDI ports: the listing says so."""
+    if not shutil.which("jackd"):
+        print("jackd not installed: the bare JACK server listing is not checked", flush=True)
+        return
+    name = "sontrix-test-%d" % os.getpid()
+    server = subprocess.Popen(["jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "1024"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        def listing():
+            r = subprocess.run([args.program, "--list-ports"], capture_output=True, text=True,
+                               env=environment(JACK_DEFAULT_SERVER=name), timeout=20)
+            return "JACK server running" in r.stdout and r.stdout
+        text = wait_for(listing, 10)
+        check(text and "MIDI ports: no MIDI ports (" in text, "a bare JACK server: no MIDI ports (%r)" % text)
+    finally:
+        server.terminate()
+        server.wait(timeout=10)
+
+
 def test_wav(args, work):
     path = os.path.join(work, "take.wav")
     capture = os.path.join(work, "wav.capture")
@@ -350,6 +402,8 @@ def main():
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
     os.makedirs(args.work, exist_ok=True)
+    # The set-up of whoever runs the tests stays out of them.
+    os.environ["XDG_CONFIG_HOME"] = os.path.join(os.path.abspath(args.work), "config")
 
     test_window_close(args, args.work)
     test_held_keys(args, args.work)
@@ -359,6 +413,8 @@ def main():
     test_refusals(args, args.work)
     test_moved_tree(args, args.work)
     test_wav(args, args.work)
+    test_setup_file(args, args.work)
+    test_ports_of_a_bare_jack_server(args, args.work)
 
     if failures:
         print("%d check(s) failed" % len(failures))
