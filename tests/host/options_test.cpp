@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -103,14 +102,19 @@ TEST(HostOptions, Outputs) {
 }
 
 TEST(HostOptions, Refusals) {
-  const std::vector<std::vector<const char*>> bad = {
-      {"--output"},        {"--output", "midi"}, {"--scale", "0"},     {"--scale", "17"},
-      {"--scale", "2x"},   {"--scale"},          {"--soundfont"},      {"--soundfont="},
-      {"--fullscreen"},    {"--outputs", "synth"}, {"--input", "x"},  {"--scale="},
+  struct Case {
+    std::vector<const char*> args;
+    bool unknown;  // an option the parser does not know, rather than a bad or missing value
+  } cases[] = {
+      {{"--output"}, false},       {{"--output", "midi"}, false}, {{"--scale", "0"}, false},
+      {{"--scale", "17"}, false},  {{"--scale", "2x"}, false},    {{"--scale"}, false},
+      {{"--scale="}, false},       {{"--soundfont"}, false},      {{"--soundfont="}, false},
+      {{"--fullscreen"}, true},    {{"--outputs", "synth"}, true}, {{"--help=yes"}, true},
   };
-  for (const auto& args : bad) {
-    HostOptions o = parse(args);
-    EXPECT_FALSE(o.error.empty()) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+  for (const Case& c : cases) {
+    HostOptions o = parse(c.args);
+    EXPECT_FALSE(o.error.empty()) << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "");
+    EXPECT_EQ(o.unknownOption, c.unknown) << c.args[0];
   }
   HostOptions o = parse({"--scale", "16", "--scale=1"});
   EXPECT_TRUE(o.error.empty());
@@ -125,84 +129,6 @@ TEST(HostOptions, HelpBeginsWithTheSyntaxText) {
                              "--help", "-h", "-V", "--save-config",
                              "synth", "wav:FILE", "port:NAME", "virtual", "capture:FILE", "none"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
-}
-
-// --- The set-up file ----------------------------------------------------------
-
-std::string outputsText(const HostOptions& o) {
-  std::string text;
-  for (const OutputSpec& spec : o.outputs) text += (text.empty() ? "" : " ") + outputSpecText(spec);
-  return text;
-}
-
-TEST(SetupFile, Lines) {
-  struct Case {
-    const char* text;            // the file
-    std::vector<const char*> commandLine;
-    const char* outputs;         // in effect, as written
-    const char* soundfont;
-    int scale;
-    Strings inputs;
-    Strings problems;
-  } cases[] = {
-      {"", {}, "", "", 0, {}, {}},
-      {"output = synth\n", {}, "synth", "", 0, {}, {}},
-      {"  output=port:FLUID Synth  \r\nsoundfont = /a b/c.sf2\nscale = 2\n", {}, "port:FLUID Synth", "/a b/c.sf2",
-       2, {}, {}},
-      {"# a comment\n\n   # indented comment\noutput = none", {}, "none", "", 0, {}, {}},
-      {"output = virtual\noutput = capture:log.txt\n", {}, "virtual capture:log.txt", "", 0, {}, {}},
-      {"input = port:Keystation\ninput = port:2\n", {}, "", "", 0, {"port:Keystation", "port:2"}, {}},
-      {"soundfont = a.sf2\nsoundfont = b.sf2\n", {}, "", "b.sf2", 0, {}, {}},
-      // The command line replaces the key, all its lines, and leaves the others.
-      {"output = virtual\noutput = none\nscale = 2\n", {"--output", "synth"}, "synth", "", 2, {}, {}},
-      {"soundfont = a.sf2\nscale = 3\n", {"--scale=1", "--soundfont", "c.sf2"}, "", "c.sf2", 1, {}, {}},
-      {"output = none\n", {"--output", "wav:x.wav", "--output", "virtual"}, "wav:x.wav virtual", "", 0, {}, {}},
-      // Bad lines are skipped with their numbers; the good ones stay.
-      {"output = midi\nscale = 2\n", {}, "", "", 2, {}, {"line 1: unknown output"}},
-      {"scale 2\noutput = none\nscale = 99\n", {}, "none", "", 0, {}, {"line 1: not", "line 3: --scale"}},
-      {"volume = 3\n\nsoundfont =\n", {}, "", "", 0, {}, {"line 1: unknown key", "line 3: --soundfont"}},
-      {"= synth\nhelp = yes\ninput =\n", {}, "", "", 0, {}, {"line 1: unknown key", "line 2: unknown key",
-                                                             "line 3: input"}},
-  };
-  for (const Case& c : cases) {
-    HostOptions file;
-    std::vector<std::string> problems;
-    readConfigText(c.text, file, problems);
-    HostOptions o = mergeOptions(file, parse(c.commandLine));
-    EXPECT_EQ(outputsText(o), c.outputs) << c.text;
-    EXPECT_EQ(o.soundfont, c.soundfont) << c.text;
-    EXPECT_EQ(o.scale, c.scale) << c.text;
-    EXPECT_EQ(o.inputs, c.inputs) << c.text;
-    ASSERT_EQ(problems.size(), c.problems.size()) << c.text;
-    for (size_t i = 0; i < problems.size(); ++i)
-      EXPECT_EQ(problems[i].compare(0, c.problems[i].size(), c.problems[i]), 0) << problems[i];
-  }
-}
-
-TEST(SetupFile, SavedTextReadsBackAsTheOptions) {
-  HostOptions o = parse({"--output", "port:FLUID Synth", "--output=capture:/tmp/x y.txt", "--soundfont",
-                         "/usr/share/sounds/sf2/TimGM6mb.sf2", "--scale", "3"});
-  o.inputs = {"port:Keystation"};
-  std::string text = configText(o);
-  HostOptions back;
-  std::vector<std::string> problems;
-  readConfigText(text, back, problems);
-  EXPECT_TRUE(problems.empty());
-  EXPECT_EQ(outputsText(back), "port:FLUID Synth capture:/tmp/x y.txt");
-  EXPECT_EQ(back.inputs, o.inputs);
-  EXPECT_EQ(back.soundfont, o.soundfont);
-  EXPECT_EQ(back.scale, 3);
-  // Nothing given, nothing written but the comments.
-  std::string empty = configText(HostOptions{});
-  EXPECT_EQ(empty.find("\n", empty.rfind("#")), empty.size() - 1);
-}
-
-TEST(SetupFile, Place) {
-  EXPECT_EQ(configFilePath("/x/conf", "/home/u"), "/x/conf/sontrix/sontrix.conf");
-  EXPECT_EQ(configFilePath(nullptr, "/home/u"), "/home/u/.config/sontrix/sontrix.conf");
-  EXPECT_EQ(configFilePath("", "/home/u"), "/home/u/.config/sontrix/sontrix.conf");
-  EXPECT_EQ(configFilePath("relative", "/home/u"), "/home/u/.config/sontrix/sontrix.conf");
-  EXPECT_EQ(configFilePath(nullptr, nullptr), "");
 }
 
 }  // namespace

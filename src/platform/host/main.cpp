@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "control/startup.h"
+#include "platform/host/config_file.h"
 #include "platform/host/host.h"
 #include "platform/host/options.h"
 #include "platform/platform.h"
@@ -36,18 +37,17 @@ std::string soundfontInEffect(const std::string& given) {
   return access(kSystemSoundfont, R_OK) == 0 ? kSystemSoundfont : "";
 }
 
-// The set-up file's options; a missing file is an empty set-up.
-HostOptions readConfigFile(const std::string& path) {
-  HostOptions file;
-  if (path.empty()) return file;
+// The set-up file's lines; a missing file is an empty set-up.
+std::vector<ConfigLine> readConfigFile(const std::string& path) {
+  if (path.empty()) return {};
   std::ifstream in(path);
-  if (!in) return file;
+  if (!in) return {};
   std::stringstream text;
   text << in.rdbuf();
   std::vector<std::string> problems;
-  readConfigText(text.str(), file, problems);
+  std::vector<ConfigLine> lines = readConfigText(text.str(), problems);
   for (const std::string& p : problems) hostWriteError(path + ", " + p + " (skipped)");
-  return file;
+  return lines;
 }
 
 bool makeFolders(const std::string& path) {
@@ -58,12 +58,12 @@ bool makeFolders(const std::string& path) {
   return true;
 }
 
-bool saveConfigFile(const std::string& path, const HostOptions& options, std::string& error) {
+bool saveConfigFile(const std::string& path, const std::vector<std::string>& arguments, std::string& error) {
   if (path.empty()) {
     error = "cannot save the set-up: neither XDG_CONFIG_HOME nor HOME is set";
     return false;
   }
-  std::string text = configText(options);
+  std::string text = configText(arguments);
   std::string temporary = path + ".new";
   FILE* f = makeFolders(path) ? std::fopen(temporary.c_str(), "w") : nullptr;
   bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
@@ -88,14 +88,11 @@ int main(int argc, char** argv) {
   hostStartClock();
   hostInitProcess();
 
-  HostOptions commandLine = parseHostOptions(argc, argv);
-  if (!commandLine.error.empty()) {
-    hostWriteError(commandLine.error);
+  HostOptions options = parseHostOptions(argc, argv);
+  if (!options.error.empty()) {
+    hostWriteError(options.error);
     return 2;
   }
-  const std::string configPath = configFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  HostOptions options = commandLine;
-  if (!commandLine.help && !commandLine.version) options = mergeOptions(readConfigFile(configPath), commandLine);
   if (options.help) {
     writeOut(hostHelpText());
     return 0;
@@ -104,9 +101,18 @@ int main(int argc, char** argv) {
     writeOut("SONTRIX " SONTRIX_VERSION "\n");
     return 0;
   }
+  const std::string configPath = configFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const std::vector<std::string> arguments = argumentsWithConfig(readConfigFile(configPath), argc, argv);
+  std::vector<const char*> argumentPointers;
+  for (const std::string& a : arguments) argumentPointers.push_back(a.c_str());
+  options = parseHostOptions(static_cast<int>(argumentPointers.size()), argumentPointers.data());
+  if (!options.error.empty()) {
+    hostWriteError(options.error);
+    return 2;
+  }
   if (options.saveConfig) {
     std::string error;
-    if (!saveConfigFile(configPath, options, error)) {
+    if (!saveConfigFile(configPath, arguments, error)) {
       hostWriteError(error);
       return 1;
     }

@@ -7,63 +7,23 @@ namespace {
 
 bool startsWith(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
-std::string trimmed(const std::string& s) {
-  size_t from = s.find_first_not_of(" \t\r");
-  if (from == std::string::npos) return "";
-  size_t to = s.find_last_not_of(" \t\r");
-  return s.substr(from, to - from + 1);
-}
-
-// The options that take a value, by their long names; the same names are the
-// keys of the set-up file.
-enum class Key { Output, Input, Soundfont, Scale };
-struct KeyName {
-  const char* name;
-  Key key;
-  bool onCommandLine;  // input is read from the set-up file only, so far
-};
-const KeyName kKeys[] = {
-    {"output", Key::Output, true},
-    {"input", Key::Input, false},
-    {"soundfont", Key::Soundfont, true},
-    {"scale", Key::Scale, true},
-};
-
-const KeyName* findKey(const std::string& name) {
-  for (const KeyName& k : kKeys)
-    if (name == k.name) return &k;
-  return nullptr;
-}
-
-// Sets the key's value; returns why it cannot be had, or "".
-std::string applyValue(HostOptions& o, Key key, const std::string& value) {
-  switch (key) {
-    case Key::Output: {
-      OutputSpec spec;
-      if (value.empty()) return "--output needs a value: synth, wav:FILE, port:NAME, virtual, capture:FILE or none";
-      if (!parseOutputSpec(value, spec))
-        return "unknown output \"" + value + "\" (synth, wav:FILE, port:NAME, virtual, capture:FILE, none)";
-      o.outputs.push_back(spec);
-      return "";
-    }
-    case Key::Input:
-      if (value.empty()) return "input needs a value";
-      o.inputs.push_back(value);
-      return "";
-    case Key::Soundfont:
-      if (value.empty()) return "--soundfont needs a file name";
-      o.soundfont = value;
-      return "";
-    case Key::Scale: {
-      char* end = nullptr;
-      long n = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != 0 || n < 1 || n > kMaxScale)
-        return "--scale needs a whole number from 1 to " + std::to_string(kMaxScale);
-      o.scale = static_cast<int>(n);
-      return "";
-    }
+// "--name=value" or "--name value"; false when no value follows.
+bool takeValue(const std::string& arg, const char* name, int argc, const char* const* argv, int& i,
+               std::string& value, bool& matched) {
+  size_t n = std::strlen(name);
+  matched = false;
+  if (arg == name) {
+    matched = true;
+    if (i + 1 >= argc) return false;
+    value = argv[++i];
+    return true;
   }
-  return "";
+  if (arg.size() > n && arg.compare(0, n, name) == 0 && arg[n] == '=') {
+    matched = true;
+    value = arg.substr(n + 1);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -93,18 +53,6 @@ bool parseOutputSpec(const std::string& text, OutputSpec& out) {
   return false;
 }
 
-std::string outputSpecText(const OutputSpec& spec) {
-  switch (spec.kind) {
-    case OutputKind::Synth: return "synth";
-    case OutputKind::Wav: return "wav:" + spec.argument;
-    case OutputKind::Port: return "port:" + spec.argument;
-    case OutputKind::Virtual: return "virtual";
-    case OutputKind::Capture: return "capture:" + spec.argument;
-    case OutputKind::Discard: return "none";
-  }
-  return "";
-}
-
 HostOptions parseHostOptions(int argc, const char* const* argv) {
   HostOptions o;
   bool optionsEnded = false;
@@ -122,18 +70,39 @@ HostOptions parseHostOptions(int argc, const char* const* argv) {
       optionsEnded = true;
       continue;
     }
-    // "--name=value" or "--name value".
-    size_t equals = arg.find('=');
-    const KeyName* key = findKey(arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2));
-    if (key && key->onCommandLine) {
-      std::string value;
-      if (equals != std::string::npos) {
-        value = arg.substr(equals + 1);
-      } else if (i + 1 < argc) {
-        value = argv[++i];
+    std::string value;
+    bool matched;
+    bool has = takeValue(arg, "--output", argc, argv, i, value, matched);
+    if (matched) {
+      OutputSpec spec;
+      if (!has) {
+        o.error = "--output needs a value: synth, wav:FILE, port:NAME, virtual, capture:FILE or none";
+      } else if (!parseOutputSpec(value, spec)) {
+        o.error = "unknown output \"" + value + "\" (synth, wav:FILE, port:NAME, virtual, capture:FILE, none)";
+      } else {
+        o.outputs.push_back(spec);
+        continue;
       }
-      o.error = applyValue(o, key->key, value);
-      if (!o.error.empty()) return o;
+      return o;
+    }
+    has = takeValue(arg, "--soundfont", argc, argv, i, value, matched);
+    if (matched) {
+      if (!has || value.empty()) {
+        o.error = "--soundfont needs a file name";
+        return o;
+      }
+      o.soundfont = value;
+      continue;
+    }
+    has = takeValue(arg, "--scale", argc, argv, i, value, matched);
+    if (matched) {
+      char* end = nullptr;
+      long n = has ? std::strtol(value.c_str(), &end, 10) : 0;
+      if (!has || value.empty() || *end != 0 || n < 1 || n > kMaxScale) {
+        o.error = "--scale needs a whole number from 1 to " + std::to_string(kMaxScale);
+        return o;
+      }
+      o.scale = static_cast<int>(n);
       continue;
     }
     if (arg == "--list-ports" || arg == "--list-outputs") {
@@ -146,60 +115,11 @@ HostOptions parseHostOptions(int argc, const char* const* argv) {
       o.saveConfig = true;
     } else {
       o.error = "unknown option " + arg + " (see --help)";
+      o.unknownOption = true;
       return o;
     }
   }
   return o;
-}
-
-std::string configFilePath(const char* xdgConfigHome, const char* home) {
-  if (xdgConfigHome && xdgConfigHome[0] == '/') return std::string(xdgConfigHome) + "/sontrix/sontrix.conf";
-  if (home && *home) return std::string(home) + "/.config/sontrix/sontrix.conf";
-  return "";
-}
-
-void readConfigText(const std::string& text, HostOptions& into, std::vector<std::string>& problems) {
-  size_t start = 0;
-  for (int number = 1; start < text.size(); ++number) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = trimmed(text.substr(start, end - start));
-    start = end + 1;
-    if (line.empty() || line[0] == '#') continue;
-    std::string where = "line " + std::to_string(number) + ": ";
-    size_t equals = line.find('=');
-    if (equals == std::string::npos) {
-      problems.push_back(where + "not \"key = value\"");
-      continue;
-    }
-    std::string name = trimmed(line.substr(0, equals));
-    const KeyName* key = findKey(name);
-    if (!key) {
-      problems.push_back(where + "unknown key \"" + name + "\" (output, input, soundfont, scale)");
-      continue;
-    }
-    std::string why = applyValue(into, key->key, trimmed(line.substr(equals + 1)));
-    if (!why.empty()) problems.push_back(where + why);
-  }
-}
-
-HostOptions mergeOptions(const HostOptions& file, const HostOptions& commandLine) {
-  HostOptions o = commandLine;
-  if (o.outputs.empty()) o.outputs = file.outputs;
-  if (o.inputs.empty()) o.inputs = file.inputs;
-  if (o.soundfont.empty()) o.soundfont = file.soundfont;
-  if (o.scale == 0) o.scale = file.scale;
-  return o;
-}
-
-std::string configText(const HostOptions& options) {
-  std::string text = "# SONTRIX set-up, written by sontrix --save-config.\n"
-                     "# One \"key = value\" a line; an option on the command line replaces the key here.\n";
-  for (const OutputSpec& spec : options.outputs) text += "output = " + outputSpecText(spec) + "\n";
-  for (const std::string& input : options.inputs) text += "input = " + input + "\n";
-  if (!options.soundfont.empty()) text += "soundfont = " + options.soundfont + "\n";
-  if (options.scale != 0) text += "scale = " + std::to_string(options.scale) + "\n";
-  return text;
 }
 
 std::string hostHelpText() {
@@ -216,7 +136,8 @@ std::string hostHelpText() {
          "  --soundfont FILE  the soundfont of the synthesizer\n"
          "  --list-ports      list the outputs and MIDI ports (also --list-outputs)\n"
          "  --scale N         window size: N times 640 x 480 (default: the largest that fits)\n"
-         "  --save-config     remember these options in ~/.config/sontrix/sontrix.conf\n"
+         "  --save-config     remember the options that take a value in\n"
+         "                    ~/.config/sontrix/sontrix.conf, then start\n"
          "  -V, --version     print the version\n"
          "  -h, --help        print this text\n";
 }

@@ -1,0 +1,119 @@
+#include "platform/host/config_file.h"
+
+#include "platform/host/options.h"
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+  size_t from = s.find_first_not_of(" \t\r");
+  if (from == std::string::npos) return "";
+  size_t to = s.find_last_not_of(" \t\r");
+  return s.substr(from, to - from + 1);
+}
+
+HostOptions parseAlone(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"sontrix"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return parseHostOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+// The parser refuses an option that takes a value when none follows, takes a
+// flag alone and does not know the rest.
+bool takesValue(const std::string& name) {
+  if (name.empty()) return false;
+  HostOptions o = parseAlone({"--" + name});
+  return !o.error.empty() && !o.unknownOption;
+}
+
+// "--name=value" or "--name" with the value in the next argument: the name,
+// with `value` and the arguments used (1 or 2) set; "" for anything else.
+std::string valueOption(const std::vector<std::string>& args, size_t i, std::string& value, size_t& used) {
+  const std::string& arg = args[i];
+  if (arg.compare(0, 2, "--") != 0) return "";
+  size_t equals = arg.find('=');
+  std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+  if (!takesValue(name)) return "";
+  if (equals != std::string::npos) {
+    value = arg.substr(equals + 1);
+    used = 1;
+  } else {
+    if (i + 1 >= args.size()) return "";
+    value = args[i + 1];
+    used = 2;
+  }
+  return name;
+}
+
+}  // namespace
+
+std::string configFilePath(const char* xdgConfigHome, const char* home) {
+  if (xdgConfigHome && xdgConfigHome[0] == '/') return std::string(xdgConfigHome) + "/sontrix/sontrix.conf";
+  if (home && *home) return std::string(home) + "/.config/sontrix/sontrix.conf";
+  return "";
+}
+
+std::vector<ConfigLine> readConfigText(const std::string& text, std::vector<std::string>& problems) {
+  std::vector<ConfigLine> lines;
+  size_t start = 0;
+  for (int number = 1; start < text.size(); ++number) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = trimmed(text.substr(start, end - start));
+    start = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    std::string where = "line " + std::to_string(number) + ": ";
+    size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+      problems.push_back(where + "not \"key = value\"");
+      continue;
+    }
+    ConfigLine entry{trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1))};
+    if (!takesValue(entry.key)) {
+      problems.push_back(where + "unknown key \"" + entry.key + "\" (the long name of an option with a value)");
+      continue;
+    }
+    HostOptions o = parseAlone({"--" + entry.key + "=" + entry.value});
+    if (!o.error.empty()) {
+      problems.push_back(where + o.error);
+      continue;
+    }
+    lines.push_back(entry);
+  }
+  return lines;
+}
+
+std::vector<std::string> argumentsWithConfig(const std::vector<ConfigLine>& file, int argc,
+                                             const char* const* argv) {
+  std::vector<std::string> commandLine(argv + 1, argv + argc);
+  std::vector<std::string> given;
+  for (size_t i = 0; i < commandLine.size() && commandLine[i] != "--";) {
+    std::string value;
+    size_t used = 1;
+    std::string name = valueOption(commandLine, i, value, used);
+    if (!name.empty()) given.push_back(name);
+    i += used;
+  }
+  std::vector<std::string> args{argc > 0 ? argv[0] : "sontrix"};
+  for (const ConfigLine& line : file) {
+    bool replaced = false;
+    for (const std::string& name : given) replaced = replaced || name == line.key;
+    if (!replaced) args.push_back("--" + line.key + "=" + line.value);
+  }
+  args.insert(args.end(), commandLine.begin(), commandLine.end());
+  return args;
+}
+
+std::string configText(const std::vector<std::string>& arguments) {
+  std::string text =
+      "# SONTRIX set-up, written by sontrix --save-config.\n"
+      "# One \"key = value\" a line; an option on the command line replaces its key here.\n";
+  for (size_t i = 1; i < arguments.size() && arguments[i] != "--";) {
+    std::string value;
+    size_t used = 1;
+    std::string name = valueOption(arguments, i, value, used);
+    // A value of more than one line could not be read back as one.
+    if (!name.empty() && value.find('\n') == std::string::npos) text += name + " = " + value + "\n";
+    i += used;
+  }
+  return text;
+}
