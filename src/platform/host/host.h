@@ -75,7 +75,8 @@ void hostSynthClose(HostSynth* synth);
 // System MIDI ports through RtMidi.
 struct HostPort;
 std::vector<std::string> hostPortNames();  // "ALSA: name" / "JACK: name"
-// "ALSA sequencer", "JACK server": the MIDI systems running here.
+// "ALSA sequencer", "JACK server": the MIDI systems running here
+// (midi_systems.cpp).
 std::vector<std::string> hostPortSystems();
 HostPort* hostPortOpen(const std::string& nameOrNumber, std::string& error);
 HostPort* hostPortOpenVirtual(std::string& error);

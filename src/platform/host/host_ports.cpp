@@ -11,7 +11,6 @@
 // throwing; the callback keeps the last one here.
 struct PortErrors {
   bool failed = false;     // an error (not a warning) was reported
-  bool warned = false;     // a warning was reported (JACK: no server to connect to)
   std::string message;     // its text
 };
 
@@ -26,11 +25,8 @@ const RtMidi::Api kApis[] = {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK};
 const char* apiName(RtMidi::Api api) { return api == RtMidi::LINUX_ALSA ? "ALSA" : "JACK"; }
 
 void recordError(RtMidiError::Type type, const std::string& text, void* data) {
+  if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
   PortErrors* errors = static_cast<PortErrors*>(data);
-  if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) {
-    errors->warned = true;
-    return;
-  }
   errors->failed = true;
   errors->message = text;
 }
@@ -70,23 +66,6 @@ std::vector<PortRef> listPorts() {
   return ports;
 }
 
-// The MIDI systems that answer: the ALSA sequencer (its client opens) and a
-// JACK server (a client of it connects without a warning).
-std::vector<std::string> runningSystems() {
-  std::vector<std::string> systems;
-  for (RtMidi::Api api : kApis) {
-    std::unique_ptr<HostPort> c(client(api));
-    if (!c) continue;
-    {
-      QuietStderr quiet;
-      c->out->getPortCount();
-    }
-    if (!c->errors->warned && !c->errors->failed)
-      systems.push_back(api == RtMidi::LINUX_ALSA ? "ALSA sequencer" : "JACK server");
-  }
-  return systems;
-}
-
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   return s;
@@ -99,8 +78,6 @@ std::vector<std::string> hostPortNames() {
   for (const PortRef& p : listPorts()) names.push_back(std::string(apiName(p.api)) + ": " + p.name);
   return names;
 }
-
-std::vector<std::string> hostPortSystems() { return runningSystems(); }
 
 HostPort* hostPortOpen(const std::string& nameOrNumber, std::string& error) {
   std::vector<PortRef> ports = listPorts();
