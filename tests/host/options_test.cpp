@@ -125,9 +125,14 @@ TEST(HostOptions, HelpBeginsWithTheSyntaxText) {
   std::string help = hostHelpText();
   const std::string syntax = "\n\nSYNTAX: SONTRIX [buffer in notes (on/off)] [filename] [midiport]\n\n";
   EXPECT_EQ(help.compare(0, syntax.size(), syntax), 0);
-  for (const char* option : {"--output", "--soundfont", "--list-outputs", "--list-ports", "--scale", "--version",
-                             "--help", "-h", "-V", "--save-config",
+  for (const char* option : {"--output", "--soundfont", "--list-outputs", "--scale", "--version", "--help",
                              "synth", "wav:FILE", "port:NAME", "virtual", "capture:FILE", "none"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+TEST(HostOptions, HelpNamesTheShortFormsAndTheSetUp) {
+  std::string help = hostHelpText();
+  for (const char* option : {"-h, --help", "-V, --version", "--list-ports", "--save-config", "FILE.mid"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -118,9 +118,9 @@ int main(int argc, char** argv) {
     }
     hostWriteError("set-up saved in " + configPath);
   }
-  const std::string soundfont = soundfontInEffect(options.soundfont);
+  options.soundfont = soundfontInEffect(options.soundfont);
   if (options.listOutputs) {
-    writeOut(hostOutputList(soundfont));
+    writeOut(hostOutputList(options.soundfont));
     return 0;
   }
   // A help request, a refused file name and missing data files touch
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     hostWriteError(error);
     return 1;
   }
-  if (!hostOpenOutputs(options.outputs, soundfont, error)) {
+  if (!hostOpenOutputs(options.outputs, options.soundfont, error)) {
     if (!error.empty() && error.back() == '\n') error.pop_back();
     hostWriteError(error);
     hostCloseDisplay();

@@ -17,10 +17,10 @@ struct HostOptions {
   std::vector<OutputSpec> outputs;     // in the order given; empty = synth
   std::string soundfont;               // --soundfont, empty = search
   bool listOutputs = false;            // --list-ports (or its old name --list-outputs)
-  bool version = false;                // --version, -V
-  bool help = false;                   // --help, -h
-  bool saveConfig = false;             // --save-config
+  bool version = false;                // --version
+  bool help = false;                   // --help
   int scale = 0;                       // --scale N; 0 = the largest that fits
+  bool saveConfig = false;             // --save-config
   std::vector<std::string> positional; // the program's own arguments
   std::string error;                   // why the command line was refused; empty = fine
   bool unknownOption = false;          // refused for an option the parser does not know
