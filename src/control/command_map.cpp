@@ -320,7 +320,7 @@ using K = KeyCommand;
 }  // namespace
 
 //                         ready                      record                     play                 play+record
-const KeyRow kKeyTable[] = {
+constexpr KeyRow kKeyTable[] = {
     {1, {K::Stop, K::Stop, K::Stop, K::Stop}},                                                           // Esc
     {56, {K::SustainToggle, K::SustainToggle, K::SustainToggle, K::SustainToggle}},                      // Alt
     {59, {K::OctaveDown, K::OctaveDown, K::None, K::OctaveDown}},                                        // F1
@@ -348,7 +348,33 @@ const KeyRow kKeyTable[] = {
     {83, {K::KeyTranspositionUp, K::KeyTranspositionUp, K::None, K::None}},                              // Del
 };
 const int kKeyTableSize = sizeof kKeyTable / sizeof kKeyTable[0];
-static_assert(sizeof kKeyTable / sizeof kKeyTable[0] == 24, "every command key has its row");
+
+namespace {
+
+constexpr bool eachCodeHasOneRow() {
+  for (const KeyRow& a : kKeyTable)
+    for (const KeyRow& b : kKeyTable)
+      if (&a != &b && a.code == b.code) return false;
+  return true;
+}
+
+// Note and Release come from the codes outside the table, None from nowhere.
+constexpr bool everyCommandHasAKey() {
+  for (int c = 0; c < static_cast<int>(K::Count); ++c) {
+    K command = static_cast<K>(c);
+    if (command == K::None || command == K::Note || command == K::Release) continue;
+    bool found = false;
+    for (const KeyRow& row : kKeyTable)
+      for (K k : row.command) found = found || k == command;
+    if (!found) return false;
+  }
+  return true;
+}
+
+static_assert(eachCodeHasOneRow(), "a scan code has two rows in the key table");
+static_assert(everyCommandHasAKey(), "a key command has no key in the key table");
+
+}  // namespace
 
 KeyCommand keyCommandFor(int code, KeyState keyState) {
   int column = static_cast<int>(keyState);

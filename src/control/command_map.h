@@ -151,6 +151,7 @@ enum class KeyCommand : uint8_t {
   ChannelDown,
   KeyTranspositionDown,
   KeyTranspositionUp,
+  Count,  // not a command: how many there are, for the key table's check
 };
 
 struct KeyRow {

@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The files count 146 store ticks a second (the clock itself runs at 145.6):
+// the writer's division at one quarter note a second, the reader's rate.
+constexpr int kFileTicksPerSecond = 146;
+
 // Reader result codes, which are also the file message codes.
 enum FileResult : int {
   kFileCannotOpen = 0,

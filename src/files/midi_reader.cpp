@@ -39,7 +39,6 @@ namespace {
 constexpr double kLatestStoreTime = 21474836.0;
 // Microseconds per quarter note when the first track gives no tempo.
 constexpr uint32_t kDefaultTempo = 500000;
-constexpr double kFileTicksPerSecond = 146.0;  // store ticks a second, as the conversion counts them
 constexpr size_t kLargestFile = size_t{64} << 20;
 constexpr int kMostTracks = 256;  // the track count is one byte
 // The merge stops once the write index passes capacity - this.
@@ -349,7 +348,7 @@ int readFile(LoadPass& p) {
   uint32_t tempo;
   int result = readConductorTrack(p, tempo);
   if (result != kGoOn) return result;
-  p.ticksPerFileTick = tempo * kFileTicksPerSecond / 1000000.0 / division;
+  p.ticksPerFileTick = tempo * static_cast<double>(kFileTicksPerSecond) / 1000000.0 / division;
 
   if (p.pass == Pass::Merge) {
     for (int k = 0; k < kChannelCount; ++k) {

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr uint16_t kDivision = 146;  // ticks per quarter note; one quarter note a second
-constexpr uint32_t kTempo = 1000000;  // microseconds per quarter note
+constexpr uint16_t kDivision = kFileTicksPerSecond;  // ticks per quarter note
+constexpr uint32_t kTempo = 1000000;  // microseconds per quarter note: one a second
 constexpr char kConductorText[] = "Recorded with SONTRIX, a keyboard sequencer";
 constexpr int kConductorTextLength = sizeof kConductorText - 1;
 static_assert(kConductorTextLength == 43, "the conductor track is 74 bytes");

@@ -9,9 +9,9 @@
 
 #include "core/data_files.h"
 
-char patchNames[kPatchNameCount][kPatchNameSize];
-
 namespace {
+
+char patchNames[kPatchNameCount][kPatchNameSize];
 
 constexpr const char* kPatchListName = "patches.lst";
 constexpr int kLongestName = kPatchNameSize - 1;

@@ -4,8 +4,6 @@
 constexpr int kPatchNameCount = 192;
 constexpr int kPatchNameSize = 22;  // 21 characters and the terminator
 
-extern char patchNames[kPatchNameCount][kPatchNameSize];
-
 // Reads "patches.lst"; returns 1 when read, 0 when it cannot be opened.
 int loadPatchNames();
 // The same from text in memory (also fuzzed).

@@ -74,6 +74,25 @@ void mouseLimitX(int least, int greatest);
 // ---------------------------------------------------------------------------
 // [SECTION] Keyboard controller and console character queue
 // ---------------------------------------------------------------------------
+// Scan codes (set 1) of the keys the program looks at by name.
+enum ScanCode : uint8_t {
+  kScanEsc = 1,
+  kScanEnter = 28,
+  kScanAlt = 56,
+  kScanSpace = 57,
+  kScanF1 = 59,
+  kScanF2 = 60,
+  kScanF3 = 61,
+  kScanF4 = 62,
+  kScanF5 = 63,
+  kScanF6 = 64,
+  kScanF7 = 65,
+  kScanF8 = 66,
+  kScanF9 = 67,
+  kScanF10 = 68,
+  kScanF10Release = 196,
+};
+
 // Port 60: the last scan code byte (set 1) the controller delivered. Bytes
 // are queued; each becomes the port's value only after the previous one was
 // read once, so none is lost between two reads of a polling loop. A read that

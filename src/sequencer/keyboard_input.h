@@ -5,24 +5,7 @@
 
 #include <cstdint>
 
-// Scan codes (set 1) of the keys the program looks at by name.
-enum ScanCode : uint8_t {
-  kScanEsc = 1,
-  kScanEnter = 28,
-  kScanAlt = 56,
-  kScanSpace = 57,
-  kScanF1 = 59,
-  kScanF2 = 60,
-  kScanF3 = 61,
-  kScanF4 = 62,
-  kScanF5 = 63,
-  kScanF6 = 64,
-  kScanF7 = 65,
-  kScanF8 = 66,
-  kScanF9 = 67,
-  kScanF10 = 68,
-  kScanF10Release = 196,
-};
+#include "platform/platform.h"  // the scan codes
 
 constexpr int kNoNote = 130;  // the key plays no note
 constexpr int kHeldKeyCount = 30;

@@ -3,9 +3,9 @@
 #include "platform/platform.h"
 #include "ui/graphics.h"
 
-int8_t keyXPos[128];
-
 namespace {
+
+int8_t keyXPos[128];
 
 bool isWhiteKey(int note) {
   switch (note % 12) {
@@ -36,6 +36,8 @@ void fillKeyPositions() {
     keyXPos[n] = static_cast<int8_t>(count);
   }
 }
+
+int keyPosition(int note) { return note >= 0 && note < 128 ? keyXPos[note] : 0; }
 
 void drawKeyboardStrip() {
   drawLabelFrame(0, 397, 590, 479);

@@ -8,9 +8,10 @@ constexpr int kLowestShownNote = 20;
 constexpr int kHighestShownNote = 100;
 constexpr int kWhiteKeyCount = 48;
 
-extern int8_t keyXPos[128];
-
 void fillKeyPositions();
+// The white key a shown note lies on, or for a black key the white key on its
+// left, counted from the G of note 19 (0); fillKeyPositions computes them.
+int keyPosition(int note);
 // The two frames, the white keys and the black keys of the strip.
 void drawKeyboardStrip();
 // Marks (on = 1) or unmarks (on = 0) the key of a note; notes outside 20..100

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr uint32_t kMessageTicks = 1450;  // just under 10 seconds
-constexpr uint8_t kEscScanCode = 1;
 
 void drawMessageText(const char* text) {
   int len = static_cast<int>(std::strlen(text));
@@ -72,11 +71,11 @@ void showMessage(const char* text) {
   for (;;) {
     if (processQuitRequested()) break;
     if (mouseService(kMouseOpReadButtons, 0, 0) == kMouseRight) break;
-    if (keyboardReadDataPort() == kEscScanCode) break;
+    if (keyboardReadDataPort() == kScanEsc) break;
     // At or past, since a busy machine may skip over the exact count.
     if (state.tickCounter.load() >= kMessageTicks) break;
   }
-  while (!processQuitRequested() && keyboardReadDataPort() == kEscScanCode) {
+  while (!processQuitRequested() && keyboardReadDataPort() == kScanEsc) {
   }
   eraseMessageLine();
 }

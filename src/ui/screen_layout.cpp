@@ -187,7 +187,7 @@ void buildMainScreen() {
 
   drawExitButton();
   drawMessageArea();
-  showStatus(2);
+  showStatus(kStatusReady);
   drawStatusPanel();
   drawChannelOptionsPanel();
   drawOptionsPanel();

@@ -69,7 +69,7 @@ TEST(FuzzSeeds, PatchListReaderTakesEverySeed) {
     Bytes bytes = readFileBytes(path);
     loadPatchNamesFromText(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
     for (int i = 0; i < kPatchNameCount; ++i) {
-      EXPECT_NE(std::memchr(patchNames[i], 0, kPatchNameSize), nullptr) << path << " " << i;
+      EXPECT_NE(std::memchr(patchName(i + 1), 0, kPatchNameSize), nullptr) << path << " " << i;
     }
   }
 }

@@ -17,7 +17,7 @@ void freshKeyboard() {
 TEST(Keyboard, KeyPositions) {
   fillKeyPositions();
   const int notes[][2] = {{20, 0}, {21, 1}, {24, 3}, {60, 24}, {61, 24}, {98, 46}, {100, 47}};
-  for (const auto& n : notes) EXPECT_EQ(keyXPos[n[0]], n[1]) << "note " << n[0];
+  for (const auto& n : notes) EXPECT_EQ(keyPosition(n[0]), n[1]) << "note " << n[0];
 }
 
 TEST(Keyboard, StripHasFortyEightWhiteKeysAndTheBlackOnesBetween) {

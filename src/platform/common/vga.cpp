@@ -73,11 +73,12 @@ uint32_t vgaDefaultPalette(int entry) {
   return uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
 }
 
-uint32_t vgaRgb(int entry) {
-  uint32_t p = vga.palette[entry & 15];
+uint32_t vgaPackedToRgb(uint32_t packedColour) {
   auto scale = [](uint32_t v) { return (v & 63) * 255 / 63; };
-  return scale(p) << 16 | scale(p >> 8) << 8 | scale(p >> 16);
+  return scale(packedColour) << 16 | scale(packedColour >> 8) << 8 | scale(packedColour >> 16);
 }
+
+uint32_t vgaRgb(int entry) { return vgaPackedToRgb(vga.palette[entry & 15]); }
 
 void vgaReset() {
   std::memset(&vga, 0, sizeof vga);

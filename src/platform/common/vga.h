@@ -36,7 +36,9 @@ extern Vga vga;
 void vgaReset();
 // The default VGA palette of mode 18, as packed values.
 uint32_t vgaDefaultPalette(int entry);
-// 0xRRGGBB with 8-bit components, for presenting.
+// A packed colour as 0xRRGGBB with 8-bit components, for presenting.
+uint32_t vgaPackedToRgb(uint32_t packedColour);
+// The palette entry's colour as 0xRRGGBB.
 uint32_t vgaRgb(int entry);
 
 // The pointer, as the mouse driver's show/hide/move/limit/reset functions.

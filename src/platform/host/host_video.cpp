@@ -23,6 +23,7 @@
 #include "platform/host/host.h"
 #include "platform/common/input_queues.h"
 #include "platform/host/scan_codes.h"
+#include "platform/host/window_pixels.h"
 #include "platform/platform.h"
 
 namespace {
@@ -42,7 +43,6 @@ constexpr uint64_t kMaxWaitNs = 100000000;  // a poll never sleeps longer than t
 // socket) runs only when the connection has data or an X call may have
 // queued events; and at least this often, for SDL's own housekeeping.
 constexpr uint64_t kPumpAtLeastEveryNs = 50000000;
-constexpr int kMaxScaleRow = kScreenWidth * 16;
 
 struct Seen {
   uint64_t tick;   // hostTickSerial at the previous call
@@ -64,15 +64,12 @@ struct Video {
   std::atomic<bool> sdlWaiting;   // the main thread sleeps in SDL_WaitEventTimeout
 
   // Presenting.
-  int scale, offsetX, offsetY;    // layout of the 640 x 480 screen in the window
-  int surfaceW, surfaceH;
+  WindowLayout layout;            // the 640 x 480 screen in the window
   bool fullRedraw;                // everything must be drawn again (new surface, exposure)
   uint32_t presentedChanges;      // vga.changes at the last present
   uint64_t lastPresentNs;
   uint64_t refreshNs;             // one display refresh
-  uint8_t shown8[kScreenHeight][kScreenWidth];  // the indexed screen as last presented
-  uint32_t shownPalette[kPaletteSize];
-  uint32_t scaledRow[kMaxScaleRow];
+  ShownScreen onWindow;           // the indexed screen as last presented
 
   // Input.
   ScanPort port;
@@ -95,50 +92,7 @@ uint64_t nowNs() { return hostMonotonicNanoseconds(); }
 // [SECTION] Presenting
 // ---------------------------------------------------------------------------
 
-void computeLayout(int w, int h) {
-  int s = w / kScreenWidth < h / kScreenHeight ? w / kScreenWidth : h / kScreenHeight;
-  if (s < 1) s = 1;
-  if (s > 16) s = 16;
-  video.scale = s;
-  video.offsetX = (w - kScreenWidth * s) / 2;
-  video.offsetY = (h - kScreenHeight * s) / 2;
-  video.surfaceW = w;
-  video.surfaceH = h;
-}
-
 bool changesPending() { return video.fullRedraw || vga.changes != video.presentedChanges; }
-
-template <int Bpp>
-void storePixel(uint8_t* p, uint32_t v) {
-  if (Bpp == 4) {
-    std::memcpy(p, &v, 4);
-  } else if (Bpp == 2) {
-    uint16_t s = static_cast<uint16_t>(v);
-    std::memcpy(p, &s, 2);
-  } else {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-  }
-}
-
-template <int Bpp>
-void drawRows(SDL_Surface* s, const uint32_t mapped[kPaletteSize], int y0, int y1, int x0, int x1) {
-  int scale = video.scale;
-  uint8_t* base = static_cast<uint8_t*>(s->pixels);
-  int width = (x1 - x0 + 1) * scale;
-  for (int y = y0; y <= y1; ++y) {
-    uint8_t* row = reinterpret_cast<uint8_t*>(video.scaledRow);
-    for (int x = x0; x <= x1; ++x) {
-      uint32_t v = mapped[vga.pixels[y][x] & 15];
-      for (int i = 0; i < scale; ++i, row += Bpp) storePixel<Bpp>(row, v);
-    }
-    for (int r = 0; r < scale; ++r) {
-      uint8_t* dst = base + (video.offsetY + y * scale + r) * s->pitch + (video.offsetX + x0 * scale) * Bpp;
-      std::memcpy(dst, video.scaledRow, static_cast<size_t>(width) * Bpp);
-    }
-  }
-}
 
 void present() {
   // A present that cannot draw is tried again a refresh later, not at once:
@@ -146,58 +100,21 @@ void present() {
   video.lastPresentNs = nowNs();
   SDL_Surface* s = SDL_GetWindowSurface(video.window);
   if (!s) return;
-  if (s->w != video.surfaceW || s->h != video.surfaceH) {
-    computeLayout(s->w, s->h);
+  if (s->w != video.layout.width || s->h != video.layout.height) {
+    video.layout = windowLayout(s->w, s->h);
     video.fullRedraw = true;
   }
-  int bpp = s->format->BytesPerPixel;
-  if (bpp < 2 || bpp > 4 || kScreenWidth * video.scale > kMaxScaleRow) return;
-  // A surface smaller than the screen (a desktop that ignored the minimum
-  // size) would be written outside its rows.
-  if (video.offsetX < 0 || video.offsetY < 0) return;
-  if (std::memcmp(video.shownPalette, vga.palette, sizeof vga.palette) != 0) video.fullRedraw = true;
-
-  // The rectangle of pixels that differ from what the window shows.
-  int y0 = kScreenHeight, y1 = -1, x0 = kScreenWidth, x1 = -1;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    if (!video.fullRedraw && std::memcmp(vga.pixels[y], video.shown8[y], kScreenWidth) == 0) continue;
-    int a = 0, b = kScreenWidth - 1;
-    if (!video.fullRedraw) {
-      while (vga.pixels[y][a] == video.shown8[y][a]) ++a;
-      while (vga.pixels[y][b] == video.shown8[y][b]) --b;
-    }
-    if (y < y0) y0 = y;
-    y1 = y;
-    if (a < x0) x0 = a;
-    if (b > x1) x1 = b;
-    std::memcpy(video.shown8[y], vga.pixels[y], kScreenWidth);
-  }
-  std::memcpy(video.shownPalette, vga.palette, sizeof vga.palette);
+  SDL_Rect drawn;
+  Presented presented =
+      presentScreen(s, video.layout, vga.pixels, vga.palette, video.fullRedraw, video.onWindow, drawn);
+  if (presented == Presented::Refused) return;
   video.presentedChanges = vga.changes;
-  bool full = video.fullRedraw;
   video.fullRedraw = false;
-  if (y1 < 0) return;
-
-  uint32_t mapped[kPaletteSize];
-  for (int i = 0; i < kPaletteSize; ++i) {
-    uint32_t rgb = vgaRgb(i);
-    mapped[i] = SDL_MapRGB(s->format, (rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255);
-  }
-  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  if (full) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
-  if (bpp == 4) drawRows<4>(s, mapped, y0, y1, x0, x1);
-  else if (bpp == 3) drawRows<3>(s, mapped, y0, y1, x0, x1);
-  else drawRows<2>(s, mapped, y0, y1, x0, x1);
-  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  if (presented == Presented::Nothing) return;
 
   video.pumpNeeded = true;  // the update's round trip may have read events
-  if (full) {
-    SDL_UpdateWindowSurface(video.window);
-  } else {
-    SDL_Rect r = {video.offsetX + x0 * video.scale, video.offsetY + y0 * video.scale,
-                  (x1 - x0 + 1) * video.scale, (y1 - y0 + 1) * video.scale};
-    SDL_UpdateWindowSurfaceRects(video.window, &r, 1);
-  }
+  if (presented == Presented::Whole) SDL_UpdateWindowSurface(video.window);
+  else SDL_UpdateWindowSurfaceRects(video.window, &drawn, 1);
 }
 
 uint64_t presentDueNs() { return video.lastPresentNs + video.refreshNs; }
@@ -242,7 +159,7 @@ void createWindow() {
     return;
   }
   SDL_SetWindowMinimumSize(video.window, kScreenWidth, kScreenHeight);
-  computeLayout(kScreenWidth * s, kScreenHeight * s);
+  video.layout = windowLayout(kScreenWidth * s, kScreenHeight * s);
   SDL_DisplayMode mode;
   int display = SDL_GetWindowDisplayIndex(video.window);
   int hz = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
@@ -302,18 +219,6 @@ void requestQuit() {
   countQuitRequest();
 }
 
-int logicalX(int windowX) {
-  int x = windowX - video.offsetX;
-  x = x < 0 ? -1 : x / video.scale;
-  return x < 0 ? 0 : (x >= kScreenWidth ? kScreenWidth - 1 : x);
-}
-
-int logicalY(int windowY) {
-  int y = windowY - video.offsetY;
-  y = y < 0 ? -1 : y / video.scale;
-  return y < 0 ? 0 : (y >= kScreenHeight ? kScreenHeight - 1 : y);
-}
-
 void deliverScanBytes(const uint8_t* bytes, int n) {
   for (int i = 0; i < n; ++i) scanPortPush(video.port, bytes[i]);
   if (n > 0) ++video.inputSerial;
@@ -360,9 +265,7 @@ void onKey(const SDL_KeyboardEvent& e) {
 }
 
 void warpToPointer() {
-  int s = video.scale;
-  SDL_WarpMouseInWindow(video.window, video.offsetX + vga.pointerX * s + s / 2,
-                        video.offsetY + vga.pointerY * s + s / 2);
+  SDL_WarpMouseInWindow(video.window, windowXOf(video.layout, vga.pointerX), windowYOf(video.layout, vga.pointerY));
   video.pumpNeeded = true;
 }
 
@@ -381,7 +284,7 @@ void onButton(const SDL_MouseButtonEvent& e) {
   uint16_t buttons = e.type == SDL_MOUSEBUTTONDOWN ? (video.liveButtons | bit) : (video.liveButtons & ~bit);
   if (buttons == video.liveButtons) return;
   video.liveButtons = buttons;
-  vgaPointerMove(logicalX(e.x), logicalY(e.y));
+  vgaPointerMove(screenXAt(video.layout, e.x), screenYAt(video.layout, e.y));
   buttonQueuePush(video.buttons, {buttons, vga.pointerX, vga.pointerY});
   ++video.inputSerial;
 }
@@ -400,7 +303,7 @@ void handleEvent(const SDL_Event& e) {
         if (*p >= 32 && *p < 127) charQueuePush(video.chars, static_cast<uint8_t>(*p)), ++video.inputSerial;
       break;
     case SDL_MOUSEMOTION:
-      vgaPointerMove(logicalX(e.motion.x), logicalY(e.motion.y));
+      vgaPointerMove(screenXAt(video.layout, e.motion.x), screenYAt(video.layout, e.motion.y));
       ++video.inputSerial;
       break;
     case SDL_MOUSEBUTTONDOWN:

@@ -1,5 +1,5 @@
 // The real program: options, the window, the MIDI outputs and the timer
-// thread around the logic's run.
+// thread of the host machine around the run of the top (control/startup.h).
 #include <SDL.h>
 
 #include <sys/stat.h>
