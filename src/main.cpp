@@ -2,20 +2,15 @@
 // thread of the host machine around the run of the top (control/startup.h).
 #include <SDL.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "control/startup.h"
-#include "platform/host/config_file.h"
+#include "platform/host/config_store.h"
 #include "platform/host/host.h"
 #include "platform/host/options.h"
 #include "platform/platform.h"
@@ -35,45 +30,6 @@ const char kSystemSoundfont[] = "/usr/share/sounds/sf2/default-GM.sf2";
 std::string soundfontInEffect(const std::string& given) {
   if (!given.empty()) return given;
   return access(kSystemSoundfont, R_OK) == 0 ? kSystemSoundfont : "";
-}
-
-// The set-up file's lines; a missing file is an empty set-up.
-std::vector<ConfigLine> readConfigFile(const std::string& path) {
-  if (path.empty()) return {};
-  std::ifstream in(path);
-  if (!in) return {};
-  std::stringstream text;
-  text << in.rdbuf();
-  std::vector<std::string> problems;
-  std::vector<ConfigLine> lines = readConfigText(text.str(), problems);
-  for (const std::string& p : problems) hostWriteError(path + ", " + p + " (skipped)");
-  return lines;
-}
-
-bool makeFolders(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    std::string folder = path.substr(0, slash);
-    if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
-
-bool saveConfigFile(const std::string& path, const std::vector<std::string>& arguments, std::string& error) {
-  if (path.empty()) {
-    error = "cannot save the set-up: neither XDG_CONFIG_HOME nor HOME is set";
-    return false;
-  }
-  std::string text = configText(arguments);
-  std::string temporary = path + ".new";
-  FILE* f = makeFolders(path) ? std::fopen(temporary.c_str(), "w") : nullptr;
-  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (f) ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    error = "cannot save the set-up in " + path + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
-  }
-  return ok;
 }
 
 int runWithArguments(const std::vector<std::string>& positional) {
