@@ -1,4 +1,4 @@
-// Standard MIDI Files, format 1: the writer and the reader.
+// Standard MIDI Files: the writer (format 1) and the reader (formats 0 and 1).
 #pragma once
 
 #include <cstddef>

@@ -1,12 +1,16 @@
-// The Standard MIDI File reader: format 1, every track merged into the one
-// time-ordered list of key events, times converted to the program's ticks,
-// and the channel settings taken from the controllers and program changes.
+// The Standard MIDI File reader: formats 0 and 1, every track merged into the
+// one time-ordered list of key events, times converted to the program's ticks
+// on the file's tempo map, and the channel settings taken from the
+// controllers and program changes.
 //
-// A load parses the bytes twice. The trial pass changes nothing: it finds out
-// how the load will end. Only when that is "loaded" or "store full" does the
-// second pass merge the tracks into the store and take the settings, so a
-// file found damaged or unloadable in any of its tracks leaves the song and
-// its channel settings exactly as they were. Both passes run the same code;
+// A load parses the bytes twice, after a scan for the tempo map. The scan
+// gathers the Set Tempo events of every track: a tempo in a later track
+// changes the times of the tracks before it, so the map must be whole before
+// any note is timed. The trial pass changes nothing: it finds out how the
+// load will end. Only when that is "loaded" or "store full" does the second
+// pass merge the tracks into the store and take the settings, so a file found
+// damaged or unloadable in any of its tracks leaves the song and its channel
+// settings exactly as they were. The scan and both passes run the same code;
 // the trial pass knows the times of the notes it has seen (kept in the backup
 // copy, the load's scratch space), so it stops where the merging pass will
 // find the store full, and a flaw beyond that point is never looked at by
@@ -14,10 +18,12 @@
 //
 // [SECTION] Limits
 // [SECTION] Working state of a pass
+// [SECTION] Tempo map
 // [SECTION] Storing note events
 // [SECTION] Tracks
 // [SECTION] Entry points
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <new>
@@ -37,7 +43,7 @@ namespace {
 // Store times beyond this make the play arithmetic (time x speed) leave 32
 // bits: such a file is not loadable.
 constexpr double kLatestStoreTime = 21474836.0;
-// Microseconds per quarter note when the first track gives no tempo.
+// Microseconds per quarter note until the file sets a tempo.
 constexpr uint32_t kDefaultTempo = 500000;
 constexpr size_t kLargestFile = size_t{64} << 20;
 constexpr int kMostTracks = 256;  // the track count is one byte
@@ -48,7 +54,7 @@ constexpr uint8_t kNoteZeroStoredAs = 12;  // the note byte 0 is the end marker
 // ---------------------------------------------------------------------------
 // [SECTION] Working state of a pass
 // ---------------------------------------------------------------------------
-enum class Pass { Trial, Merge };
+enum class Pass { TempoScan, Trial, Merge };
 
 // Ends a pass early with a result code; kFileLoaded means "go on".
 constexpr int kGoOn = kFileLoaded;
@@ -56,9 +62,14 @@ constexpr int kGoOn = kFileLoaded;
 struct LoadPass {
   Pass pass;
   ByteCursor in;
-  double ticksPerFileTick;  // Q: store ticks per file tick
-  int32_t count;            // events merged so far
-  int32_t limit;            // capacity - 30: a write index above it fills the store
+  uint32_t division;  // the header's division field once the header is accepted, else 0
+  int32_t count;      // events merged so far
+  int32_t limit;      // capacity - 30: a write index above it fills the store
+
+  // Per track.
+  bool begun;         // the track has a note: its merge has begun
+  size_t stretch;     // tempo map stretch of the track's last note
+  uint32_t lastTime;  // store time of the track's last note
 
   // Merge pass, per track: the old list (in the backup copy) and the new.
   int32_t oldCount;  // events of the earlier tracks, copied to the backup copy
@@ -76,6 +87,89 @@ struct LoadPass {
 };
 
 LoadPass loadPass;  // static: the pass is about 3 KB
+
+// ---------------------------------------------------------------------------
+// [SECTION] Tempo map
+// ---------------------------------------------------------------------------
+// File time converts to store time through a count of units: each file tick
+// of a stretch of the map lasts `rate` units, and `unitsPerSecond` units make
+// a second. With a tempo, a unit is a microsecond / division (the rate is the
+// tempo); with SMPTE time, a file tick lasts 100 units and a second has 100 x
+// frames x ticks per frame. The count from the file's start is exact, so a
+// note's time carries no error from the deltas or stretches before it.
+__extension__ typedef unsigned __int128 Units;
+
+struct TempoChange {
+  uint64_t tick;   // file time
+  uint32_t tempo;  // microseconds per quarter note
+};
+
+struct TempoStretch {
+  uint64_t tick;  // file time the stretch starts at
+  Units units;    // units from the file's start to `tick`
+  uint32_t rate;  // units a file tick
+};
+
+struct TempoMap {
+  std::vector<TempoChange> changes;     // in file order, gathered by the scan
+  std::vector<TempoStretch> stretches;  // in time order; the first starts at 0
+  Units unitsPerSecond;
+  bool smpte;
+  // Before the first change a tempo file converts as it always has: a file
+  // time f becomes trunc(f x q). The writer's files give q = 1.
+  double q;
+};
+
+TempoMap tempoMap;
+
+// The tempo changes of all tracks in time order, earlier tracks first at
+// equal times, so that the last one given for a time holds from it on.
+void buildTempoMap(uint32_t division) {
+  TempoMap& m = tempoMap;
+  std::stable_sort(m.changes.begin(), m.changes.end(),
+                   [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+  m.smpte = false;
+  m.unitsPerSecond = Units{1000000} * division;
+  m.stretches.assign(1, {0, 0, kDefaultTempo});
+  for (const TempoChange& c : m.changes) {
+    TempoStretch& last = m.stretches.back();
+    if (c.tick == last.tick) {
+      last.rate = c.tempo;
+      size_t n = m.stretches.size();
+      if (n > 1 && m.stretches[n - 2].rate == c.tempo) m.stretches.pop_back();
+    } else if (c.tempo != last.rate) {
+      m.stretches.push_back({c.tick, last.units + Units{c.tick - last.tick} * last.rate, c.tempo});
+    }
+  }
+  m.q = m.stretches[0].rate * static_cast<double>(kFileTicksPerSecond) / 1000000.0 / division;
+}
+
+void buildSecondsMap(uint32_t division) {
+  TempoMap& m = tempoMap;
+  int framesPerSecond = 256 - static_cast<int>(division >> 8);  // the high byte is minus the rate
+  int ticksPerFrame = static_cast<int>(division & 0xFF);
+  // 29 stands for 30 drop-frame: 29.97 frames a second.
+  int hundredthFrames = framesPerSecond == 29 ? 2997 : framesPerSecond * 100;
+  m.smpte = true;
+  m.unitsPerSecond = Units(hundredthFrames) * ticksPerFrame;
+  m.stretches.assign(1, {0, 0, 100});
+}
+
+// The store time of a file time, or more than the last loadable time. A
+// track's times only grow, so its stretch is searched from its last note on.
+double storeTimeOf(LoadPass& p, uint64_t fileTime) {
+  const std::vector<TempoStretch>& s = tempoMap.stretches;
+  if (p.stretch + 1 < s.size() && s[p.stretch + 1].tick <= fileTime) {
+    auto after = std::upper_bound(s.begin() + static_cast<long>(p.stretch) + 1, s.end(), fileTime,
+                                  [](uint64_t t, const TempoStretch& x) { return t < x.tick; });
+    p.stretch = static_cast<size_t>(after - s.begin()) - 1;
+  }
+  if (p.stretch == 0 && !tempoMap.smpte) return static_cast<double>(fileTime) * tempoMap.q;
+  const TempoStretch& x = s[p.stretch];
+  Units ticks = (x.units + Units{fileTime - x.tick} * x.rate) * static_cast<Units>(kFileTicksPerSecond) /
+                tempoMap.unitsPerSecond;
+  return ticks > static_cast<Units>(kLatestStoreTime) ? kLatestStoreTime + 1.0 : static_cast<double>(ticks);
+}
 
 // ---------------------------------------------------------------------------
 // [SECTION] Storing note events
@@ -125,89 +219,9 @@ int countNote(LoadPass& p, uint32_t time) {
   return p.oldAtOrBefore + p.newCount > p.limit ? kFileStoreFull : kGoOn;
 }
 
-int takeNote(LoadPass& p, uint64_t fileTime, uint8_t note, bool release, uint8_t channel) {
-  double storeTime = static_cast<double>(fileTime) * p.ticksPerFileTick;
-  // The time is truncated: a fraction above the last tick still loads.
-  if (storeTime >= kLatestStoreTime + 1.0) return kFileNotLoadable;
-  uint32_t time = static_cast<uint32_t>(storeTime);
-  if (p.pass == Pass::Trial) return countNote(p, time);
-  uint8_t noteByte = note == 0 ? kNoteZeroStoredAs : note;
-  if (release) noteByte |= kReleaseBit;
-  return mergeNote(p, time, noteByte, channel);
-}
-
-void takeController(const LoadPass& p, int channelIndex, int controller, int value,
-                    bool& volumeTaken) {
-  if (p.pass == Pass::Trial) return;
-  ChannelSettings& c = state.channel;
-  switch (controller) {
-    case 7:
-      // The first volume of a track sets; later ones only raise it.
-      if (!volumeTaken || value > c.volume[channelIndex]) {
-        c.volume[channelIndex] = static_cast<int16_t>(value);
-        volumeTaken = true;
-      }
-      break;
-    case 1:
-      c.modulation[channelIndex] = static_cast<int16_t>(value);
-      break;
-    case 64:
-      c.sustain[channelIndex] = static_cast<int16_t>(value);
-      break;
-    default:
-      break;
-  }
-}
-
-void takeProgram(const LoadPass& p, int channelIndex, int program) {
-  if (p.pass == Pass::Trial) return;
-  int patch;
-  if (channelIndex == kDrumChannel - 1) {
-    // The drum channel has the patches 129..192 (programs 0..63); a higher
-    // program is held at the last of them, 192.
-    patch = 129 + (program > 63 ? 63 : program);
-  } else {
-    patch = program + 1;
-  }
-  state.channel.patch[channelIndex] = static_cast<int16_t>(patch);
-}
-
-// ---------------------------------------------------------------------------
-// [SECTION] Tracks
-// ---------------------------------------------------------------------------
-// The first track: meta events only. Takes the first tempo.
-int readConductorTrack(LoadPass& p, uint32_t& tempo) {
-  ByteCursor& in = p.in;
-  if (!readChunkTag(in, "MTrk")) return kFileDamaged;
-  skipBytes(in, 4);  // its length: the track is read to its end-of-track event
-  tempo = kDefaultTempo;
-  bool tempoTaken = false;
-  for (;;) {
-    readVariableLength(in);
-    uint8_t status = readByte(in);
-    if (in.overrun) return kFileDamaged;
-    if (status != 0xFF) return kFileNotLoadable;
-    uint8_t type = readByte(in);
-    uint32_t length = readVariableLength(in);
-    if (in.overrun) return kFileDamaged;
-    if (type == 0x2F) {
-      if (length != 0) return kFileDamaged;
-      break;
-    }
-    if (type == 0x51 && !tempoTaken) {
-      if (length != 3) return kFileDamaged;
-      tempo = readBigEndian24(in);
-      tempoTaken = true;
-    } else {
-      skipBytes(in, length);
-    }
-    if (in.overrun) return kFileDamaged;
-  }
-  return kGoOn;
-}
-
 // Starts the merge of one track: the events merged so far become the old list.
 void beginTrack(LoadPass& p) {
+  p.begun = true;
   if (p.pass == Pass::Merge) {
     for (int32_t i = 0; i < p.count; ++i) {
       store.backupTimes[i] = store.times[i];
@@ -240,28 +254,124 @@ int endTrack(LoadPass& p) {
   return kGoOn;
 }
 
-int readChannelTrack(LoadPass& p) {
-  ByteCursor& in = p.in;
-  if (!readChunkTag(in, "MTrk")) return kFileDamaged;
-  uint32_t length = readBigEndian32(in);
-  if (in.overrun) return kFileDamaged;
-  // The end may lie beyond the file: the reads then run out (damaged). When
-  // an event runs over it, only the end-of-track event ends the track.
-  size_t end = in.pos + length;
+int takeNote(LoadPass& p, uint64_t fileTime, uint8_t note, bool release, uint8_t channel) {
+  if (p.pass == Pass::TempoScan) return kGoOn;
+  double storeTime = storeTimeOf(p, fileTime);
+  // The time is truncated: a fraction above the last tick still loads.
+  if (storeTime >= kLatestStoreTime + 1.0) return kFileNotLoadable;
+  uint32_t time = static_cast<uint32_t>(storeTime);
+  // Where the first stretch of a tempo map meets the next, its rounding may
+  // lie a tick above theirs: a track never steps back in time.
+  if (time < p.lastTime) time = p.lastTime;
+  p.lastTime = time;
+  if (!p.begun) beginTrack(p);
+  if (p.pass == Pass::Trial) return countNote(p, time);
+  uint8_t noteByte = note == 0 ? kNoteZeroStoredAs : note;
+  if (release) noteByte |= kReleaseBit;
+  return mergeNote(p, time, noteByte, channel);
+}
 
-  // Leading meta events (the track name, an end of track) are read over.
-  while (in.pos != end && peekByte(in, 0) == 0x00 && peekByte(in, 1) == 0xFF) {
-    skipBytes(in, 3);
-    skipBytes(in, readVariableLength(in));
+void takeController(const LoadPass& p, int channelIndex, int controller, int value,
+                    bool& volumeTaken) {
+  if (p.pass != Pass::Merge) return;
+  ChannelSettings& c = state.channel;
+  switch (controller) {
+    case 7:
+      // The first volume of a track sets; later ones only raise it.
+      if (!volumeTaken || value > c.volume[channelIndex]) {
+        c.volume[channelIndex] = static_cast<int16_t>(value);
+        volumeTaken = true;
+      }
+      break;
+    case 1:
+      c.modulation[channelIndex] = static_cast<int16_t>(value);
+      break;
+    case 64:
+      c.sustain[channelIndex] = static_cast<int16_t>(value);
+      break;
+    default:
+      break;
+  }
+}
+
+void takeProgram(const LoadPass& p, int channelIndex, int program) {
+  if (p.pass != Pass::Merge) return;
+  int patch;
+  if (channelIndex == kDrumChannel - 1) {
+    // The drum channel has the patches 129..192 (programs 0..63); a higher
+    // program is held at the last of them, 192.
+    patch = 129 + (program > 63 ? 63 : program);
+  } else {
+    patch = program + 1;
+  }
+  state.channel.patch[channelIndex] = static_cast<int16_t>(patch);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Tracks
+// ---------------------------------------------------------------------------
+bool nextIsTag(const ByteCursor& in, const char* tag) {
+  for (size_t i = 0; i < 4; ++i) {
+    if (peekByte(in, i) != static_cast<uint8_t>(tag[i])) return false;
+  }
+  return true;
+}
+
+// A chunk type at `at`: four letters, digits or spaces.
+bool chunkTypeAt(const ByteCursor& in, size_t at) {
+  for (size_t i = 0; i < 4; ++i) {
+    if (at + i >= in.size) return false;
+    uint8_t b = in.bytes[at + i];
+    bool letterOrDigit = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9');
+    if (!letterOrDigit && b != ' ') return false;
+  }
+  return true;
+}
+
+// The end of the file, or a chunk, at `at`.
+bool chunkOrEndAt(const ByteCursor& in, size_t at) { return at == in.size || chunkTypeAt(in, at); }
+
+// Reads up to the next track chunk, reading over chunks of other types. A
+// track may be missing, cut short or misplaced, but not the type of a chunk.
+int findTrack(ByteCursor& in, uint32_t& length) {
+  for (;;) {
+    if (!chunkTypeAt(in, in.pos)) return kFileDamaged;
+    bool isTrack = readChunkTag(in, "MTrk");
+    length = readBigEndian32(in);
+    if (in.overrun) return kFileDamaged;
+    if (isTrack) return kGoOn;
+    skipBytes(in, length);
     if (in.overrun) return kFileDamaged;
   }
-  if (in.pos == end) return kGoOn;
+}
 
-  beginTrack(p);
+// A track ends at its end-of-track event, or at the end its length gives
+// when that falls between two events. There the first track, and a track
+// whose length is 0 (some writers leave it so), end only when the file ends
+// or a chunk begins; else they are read on to their end-of-track, as the
+// first track always was. After the end-of-track any bytes up to the end of
+// the chunk are read over, when a chunk or the file's end lies there.
+int readTrack(LoadPass& p, int index) {
+  ByteCursor& in = p.in;
+  uint32_t length;
+  int result = findTrack(in, length);
+  if (result != kGoOn) return result;
+  const size_t end = in.pos + length;  // may lie beyond the file
+  const bool lengthTrusted = index > 0 && length > 0;
+
+  p.begun = false;
+  p.stretch = 0;
+  p.lastTime = 0;
   uint64_t fileTime = 0;
   uint8_t running = 0;  // status of the last channel message, 0 = none yet
   bool volumeTaken = false;
-  while (in.pos != end) {
+  bool tempoSeen = false;
+  // Meta events at delta 0 ahead of everything else in a later track (its
+  // name, an end of track among them) are read over.
+  bool leading = lengthTrusted;
+  for (;;) {
+    if (in.pos == end && (lengthTrusted || chunkOrEndAt(in, end))) break;
+    leading = leading && peekByte(in, 0) == 0x00 && peekByte(in, 1) == 0xFF;
     fileTime += readVariableLength(in);
     uint8_t s = readByte(in);
     if (in.overrun) return kFileDamaged;
@@ -280,22 +390,41 @@ int readChannelTrack(LoadPass& p) {
         uint8_t type = readByte(in);
         uint32_t metaLength = readVariableLength(in);
         if (in.overrun) return kFileDamaged;
-        if (type == 0x2F) {
-          if (metaLength != 0) return kFileNotLoadable;
+        if (type == 0x2F && !leading) {
+          if (metaLength != 0) return index == 0 ? kFileDamaged : kFileNotLoadable;
+          if (end > in.pos && end <= in.size && chunkOrEndAt(in, end) && !nextIsTag(in, "MTrk")) in.pos = end;
           break;
+        }
+        if (type == 0x51) {
+          // The first tempo of the file has its length right or the file is
+          // damaged; a later one with another length is read over.
+          bool firstOfFile = index == 0 && !tempoSeen;
+          tempoSeen = true;
+          if (metaLength == 3) {
+            uint32_t tempo = readBigEndian24(in);
+            if (in.overrun) return kFileDamaged;
+            if (p.pass == Pass::TempoScan) tempoMap.changes.push_back({fileTime, tempo});
+            continue;
+          }
+          if (firstOfFile) return kFileDamaged;
         }
         skipBytes(in, metaLength);
       } else if (s == 0xF0 || s == 0xF7) {
         // System exclusive and escaped packets: a length and the data.
         skipBytes(in, readVariableLength(in));
+      } else if (s <= 0xF3) {
+        // Time code, song position and song select carry data bytes, as far
+        // as they are there; the other system messages carry none.
+        for (int n = s == 0xF2 ? 2 : 1; n > 0 && peekByte(in, 0) >= 0 && peekByte(in, 0) < 0x80; --n) {
+          readByte(in);
+        }
       }
-      // F1..FE but FF carry nothing in a file.
       if (in.overrun) return kFileDamaged;
       continue;
     }
 
     int channelIndex = status & 0x0F;
-    int result = kGoOn;
+    result = kGoOn;
     switch (status & 0xF0) {
       case 0x80:
       case 0x90: {
@@ -324,31 +453,37 @@ int readChannelTrack(LoadPass& p) {
     if (in.overrun) return kFileDamaged;
     if (result != kGoOn) return result;
   }
-  return endTrack(p);
+  return p.begun ? endTrack(p) : kGoOn;
 }
 
 int readFile(LoadPass& p) {
   ByteCursor& in = p.in;
   if (!readChunkTag(in, "MThd")) return kFileNotMidi;
-  skipBytes(in, 4);  // header length: the header is taken to be 6 bytes
+  uint32_t headerLength = readBigEndian32(in);
   // Each field is judged as soon as it is read: a file of another format
   // that also ends early is not loadable rather than damaged.
   uint8_t formatHigh = readByte(in);
   uint8_t formatLow = readByte(in);
   if (in.overrun) return kFileDamaged;
-  if (formatHigh != 0 || formatLow != 1) return kFileNotLoadable;
+  // Format 2 holds independent patterns, which one song cannot play.
+  if (formatHigh != 0 || formatLow > 1) return kFileNotLoadable;
   uint8_t tracksHigh = readByte(in);
   if (in.overrun) return kFileDamaged;
   if (tracksHigh != 0) return kFileNotLoadable;
   int trackCount = readByte(in);
   uint32_t division = readBigEndian16(in);
   if (in.overrun) return kFileDamaged;
-  if (division == 0) return kFileNotLoadable;
-
-  uint32_t tempo;
-  int result = readConductorTrack(p, tempo);
-  if (result != kGoOn) return result;
-  p.ticksPerFileTick = tempo * static_cast<double>(kFileTicksPerSecond) / 1000000.0 / division;
+  // No ticks a quarter note, or no ticks a frame.
+  bool smpte = division & 0x8000;
+  if (division == 0 || (smpte && (division & 0xFF) == 0)) return kFileNotLoadable;
+  // A longer header is read over to its end, unless the first track follows
+  // at once (the length is then wrong); a shorter one is taken as 6 bytes.
+  if (headerLength > 6 && !nextIsTag(in, "MTrk")) skipBytes(in, headerLength - 6);
+  if (in.overrun) return kFileDamaged;
+  p.division = division;
+  if (p.pass == Pass::TempoScan && smpte) return kFileLoaded;  // SMPTE time has no tempo map
+  // The first track is read even when the header announces none.
+  if (trackCount == 0) trackCount = 1;
 
   if (p.pass == Pass::Merge) {
     for (int k = 0; k < kChannelCount; ++k) {
@@ -356,8 +491,8 @@ int readFile(LoadPass& p) {
       state.channel.sustain[k] = 0;
     }
   }
-  for (int track = 1; track < trackCount; ++track) {
-    result = readChannelTrack(p);
+  for (int track = 0; track < trackCount; ++track) {
+    int result = readTrack(p, track);
     if (result != kGoOn) return result;
   }
   if (p.pass == Pass::Merge) {
@@ -371,11 +506,31 @@ int runPass(Pass pass, const uint8_t* bytes, size_t size) {
   LoadPass& p = loadPass;
   p.pass = pass;
   p.in = makeByteCursor(bytes, size);
-  p.ticksPerFileTick = 0;
+  p.division = 0;
   p.count = 0;
   p.limit = state.capacity - kLoadReserve;
   p.runCount = 0;
   return readFile(p);
+}
+
+// Gathers the tempo changes of the whole file and builds the map. A flaw
+// ends the gathering: the passes after it find the flaw themselves where it
+// matters. A header that is refused leaves the map unbuilt; so does a file
+// of more tempo changes than memory holds, which is not loadable.
+int scanTempoMap(const uint8_t* bytes, size_t size) {
+  try {
+    tempoMap.changes.clear();
+    runPass(Pass::TempoScan, bytes, size);
+    uint32_t division = loadPass.division;
+    if (division & 0x8000) {
+      buildSecondsMap(division);
+    } else if (division != 0) {
+      buildTempoMap(division);
+    }
+  } catch (const std::bad_alloc&) {
+    return kFileNotLoadable;
+  }
+  return kGoOn;
 }
 
 }  // namespace
@@ -384,7 +539,9 @@ int runPass(Pass pass, const uint8_t* bytes, size_t size) {
 // [SECTION] Entry points
 // ---------------------------------------------------------------------------
 int readMidiBytes(const uint8_t* bytes, size_t size) {
-  int result = runPass(Pass::Trial, bytes, size);
+  int result = scanTempoMap(bytes, size);
+  if (result != kGoOn) return result;
+  result = runPass(Pass::Trial, bytes, size);
   if (result != kFileLoaded && result != kFileStoreFull) return result;
   result = runPass(Pass::Merge, bytes, size);
   assert(result == kFileLoaded || result == kFileStoreFull);

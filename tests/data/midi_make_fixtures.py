@@ -22,6 +22,7 @@ FIXTURES = {
     "midi_loads.mid": header(1, 2, 146) + CONDUCTOR + NOTES,
     "midi_not_midi.mid": b"RIFF\x00\x00\x00\x0cRMIDdata",
     "midi_format0.mid": header(0, 1, 146) + NOTES,
+    "midi_format2.mid": header(2, 2, 146) + CONDUCTOR + NOTES,
     "midi_track_tag.mid": header(1, 2, 146) + CONDUCTOR + b"MTrX" + NOTES[4:],
     "midi_first_track_note.mid": header(1, 2, 146) + chunk(b"MTrk", b"\x00\x90\x3c\x6e" + EOT) + NOTES,
     "midi_tempo_length.mid": header(1, 2, 146) + chunk(b"MTrk", b"\x00\xff\x51\x04\x0f\x42\x40\x00" + EOT) + NOTES,

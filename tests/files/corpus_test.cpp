@@ -5,6 +5,8 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -47,6 +49,30 @@ std::string midoNotes(const std::string& path) {
   return status == 0 ? out : "mido failed";
 }
 
+// Two songs as songText() prints them are the same notes in the same order,
+// their times within one tick (the other reader rounds its own way).
+::testing::AssertionResult sameNotes(const std::string& expected, const std::string& actual) {
+  std::istringstream e(expected), a(actual);
+  std::string el, al;
+  for (int line = 1;; ++line) {
+    bool moreE = static_cast<bool>(std::getline(e, el));
+    bool moreA = static_cast<bool>(std::getline(a, al));
+    if (!moreE && !moreA) return ::testing::AssertionSuccess();
+    if (moreE != moreA) {
+      return ::testing::AssertionFailure() << "line " << line << ": expected \"" << (moreE ? el : "") << "\", got \""
+                                           << (moreA ? al : "") << "\"";
+    }
+    long te = 0, ta = 0;
+    char ne[16] = "", na[16] = "";
+    int ce = 0, ca = 0;
+    bool parsed = std::sscanf(el.c_str(), "%ld %15s %d", &te, ne, &ce) == 3 &&
+                  std::sscanf(al.c_str(), "%ld %15s %d", &ta, na, &ca) == 3;
+    if (!parsed || std::strcmp(ne, na) != 0 || ce != ca || te - ta > 1 || ta - te > 1) {
+      return ::testing::AssertionFailure() << "line " << line << ": expected \"" << el << "\", got \"" << al << "\"";
+    }
+  }
+}
+
 TEST(Corpus, EveryFileEndsWithAResultCode) {
   std::vector<CorpusEntry> entries = corpusManifest();
   ASSERT_GT(entries.size(), 60u) << "the corpus is missing at " << kCorpus;
@@ -56,33 +82,27 @@ TEST(Corpus, EveryFileEndsWithAResultCode) {
       int result = readMidiFile((kCorpus + "/" + e.file).c_str());
       EXPECT_TRUE(result >= kFileLoaded && result <= kFileStoreFull) << e.file << ": " << result;
       EXPECT_EQ(store.notes[state.dataCount - 1], kEndMarker) << e.file;
-      if (e.format != "1") {
-        EXPECT_NE(result, kFileLoaded) << e.file << " is not format 1";
+      if (e.format != "0" && e.format != "1") {
+        EXPECT_NE(result, kFileLoaded) << e.file << " is not format 0 or 1";
       }
     }
   }
 }
 
-TEST(Corpus, FormatOneFilesLoadWithTheNotesMidoSees) {
+TEST(Corpus, FormatZeroAndOneFilesLoadWithTheNotesMidoSees) {
   if (pythonWithMido().empty()) GTEST_SKIP() << "python3-mido is not installed";
   int compared = 0;
   for (const CorpusEntry& e : corpusManifest()) {
-    if (e.format != "1" || e.parsers.rfind("ok", 0) != 0) continue;
+    if ((e.format != "0" && e.format != "1") || e.parsers.rfind("ok", 0) != 0) continue;
     std::string path = kCorpus + "/" + e.file;
     std::string seen = midoNotes(path);
-    freshStore(20000);
-    int result = readMidiFile(path.c_str());
-    if (seen.rfind("conductor events\n", 0) == 0) {
-      // Notes or controllers in the first track: this reader refuses the file.
-      EXPECT_EQ(result, kFileNotLoadable) << e.file;
-      EXPECT_EQ(state.dataCount, 1) << e.file;
-      continue;
-    }
-    ASSERT_EQ(result, kFileLoaded) << e.file;
-    EXPECT_EQ("conductor meta-only\n" + songText(), seen) << e.file;
+    ASSERT_NE(seen, "mido failed") << e.file;
+    freshStore(kMaxCapacity);
+    ASSERT_EQ(readMidiFile(path.c_str()), kFileLoaded) << e.file;
+    EXPECT_TRUE(sameNotes(seen, songText())) << e.file;
     ++compared;
   }
-  EXPECT_GE(compared, 1);
+  EXPECT_GE(compared, 50);
 }
 
 // A file made by csvmidi from a text listing: two tracks on two channels, a
@@ -125,7 +145,7 @@ TEST(OtherPrograms, Abc2midiFileLoadsWithTheNotesMidoSees) {
   freshStore();
   ASSERT_EQ(readMidiFile(mid.c_str()), kFileLoaded);
   std::string expected = midoNotes(mid);
-  EXPECT_EQ("conductor meta-only\n" + songText(), expected);
+  EXPECT_EQ(songText(), expected);
   EXPECT_GE(std::count(expected.begin(), expected.end(), '\n'), 40);
   EXPECT_NE(expected.find(" 3\n"), std::string::npos);
   EXPECT_EQ(state.channel.patch[0], 41);

@@ -190,7 +190,7 @@ TEST(LoadCommand, FailedLoadShowsItsMessageClearsUndoAndSendsNothingMore) {
   const Case cases[] = {{nullptr, 0},
                         {"midi_not_midi.mid", 2},
                         {"midi_truncated.mid", 3},
-                        {"midi_format0.mid", 4}};
+                        {"midi_format2.mid", 4}};
   for (const Case& c : cases) {
     freshPanel();
     if (c.fixture) std::strcpy(state.fileName, testData(c.fixture).c_str());

@@ -38,19 +38,21 @@ TEST(MidiReader, ResultCodeOfEachFixture) {
   struct Case {
     const char* file;
     int code;
+    const char* song;  // on a load; a refused file leaves the old song
   };
   const Case cases[] = {
-      {"midi_loads.mid", kFileLoaded},
-      {"midi_does_not_exist.mid", kFileCannotOpen},
-      {"midi_not_midi.mid", kFileNotMidi},
-      {"midi_format0.mid", kFileNotLoadable},
-      {"midi_track_tag.mid", kFileDamaged},
-      {"midi_first_track_note.mid", kFileNotLoadable},
-      {"midi_tempo_length.mid", kFileDamaged},
-      {"midi_division_zero.mid", kFileNotLoadable},
-      {"midi_truncated.mid", kFileDamaged},
-      {"midi_end_of_track_length.mid", kFileNotLoadable},
-      {"midi_too_late.mid", kFileNotLoadable},
+      {"midi_loads.mid", kFileLoaded, "0 60 1\n16 -60 1\n"},
+      {"midi_does_not_exist.mid", kFileCannotOpen, nullptr},
+      {"midi_not_midi.mid", kFileNotMidi, nullptr},
+      {"midi_format0.mid", kFileLoaded, "0 60 1\n8 -60 1\n"},  // no tempo: 500000
+      {"midi_format2.mid", kFileNotLoadable, nullptr},
+      {"midi_track_tag.mid", kFileDamaged, nullptr},
+      {"midi_first_track_note.mid", kFileLoaded, "0 60 1\n0 60 1\n8 -60 1\n"},
+      {"midi_tempo_length.mid", kFileDamaged, nullptr},
+      {"midi_division_zero.mid", kFileNotLoadable, nullptr},
+      {"midi_truncated.mid", kFileDamaged, nullptr},
+      {"midi_end_of_track_length.mid", kFileNotLoadable, nullptr},
+      {"midi_too_late.mid", kFileNotLoadable, nullptr},
   };
   for (const Case& c : cases) {
     freshStore();
@@ -58,7 +60,7 @@ TEST(MidiReader, ResultCodeOfEachFixture) {
     std::string before = songText();
     EXPECT_EQ(readMidiFile(testData(c.file).c_str()), c.code) << c.file;
     if (c.code == kFileLoaded) {
-      EXPECT_EQ(songText(), "0 60 1\n16 -60 1\n") << c.file;
+      EXPECT_EQ(songText(), c.song) << c.file;
     } else {
       EXPECT_EQ(songText(), before) << c.file;
       EXPECT_EQ(state.channel.modulation[2], 5) << c.file;
@@ -98,13 +100,138 @@ TEST(MidiReader, TempoConvertsFileTicksToStoreTicks) {
   }
 }
 
-TEST(MidiReader, OnlyTheFirstTempoOfTheFirstTrackCounts) {
+// Each track body gets its end of track.
+Bytes midiFile(int format, int division, const std::vector<Bytes>& bodies) {
+  Bytes b = header(format, static_cast<int>(bodies.size()), division);
+  for (const Bytes& body : bodies) append(b, track(concat({body, kEndOfTrack})));
+  return b;
+}
+
+Bytes tempoAt(uint32_t delta, uint32_t microseconds) {
+  Bytes b = vlq(delta);
+  Bytes event = tempoEvent(microseconds);
+  b.insert(b.end(), event.begin() + 1, event.end());
+  return b;
+}
+
+Bytes chunk(const char* type, const Bytes& body, uint32_t length) {
+  Bytes b(type, type + 4);
+  append(b, be32(length));
+  append(b, body);
+  return b;
+}
+
+// Files of every shape the standard allows, and the damaged ones around them.
+TEST(MidiReader, FilesOfEveryShapeLoadOnTheirTempoMap) {
+  const Bytes notes = concat({noteOn(0, 1, 60, 100), noteOn(146, 1, 60, 0)});
+  const Bytes conductorBody = concat({tempoEvent(1000000), kEndOfTrack});
+  const Bytes notesBody = concat({notes, kEndOfTrack});
+  const char* const notesSong = "0 60 1\n146 -60 1\n";
+  const Bytes after = {0x00, 0x91, 70, 100};  // a note that must not be read
+  Bytes longHeader = {'M', 'T', 'h', 'd', 0, 0, 0, 10, 0, 1, 0, 2, 0, 146, 0xAA, 0xBB, 0xCC, 0xDD};
+  struct Case {
+    const char* what;
+    Bytes file;
+    int code;
+    const char* song;  // nullptr: refused, the old song stays
+  };
+  const Case cases[] = {
+      {"format 0 with two channels",
+       midiFile(0, 96, {concat({noteOn(0, 1, 60, 100), noteOn(0, 2, 64, 100), noteOn(96, 1, 60, 0),
+                                noteOn(0, 2, 64, 0)})}),
+       kFileLoaded, "0 60 1\n0 64 2\n73 -60 1\n73 -64 2\n"},
+      {"format 1 with notes and a program change in the first track",
+       midiFile(1, 146, {concat({tempoEvent(1000000), Bytes{0x00, 0xC0, 5}, noteOn(10, 1, 61, 100)}),
+                         concat({noteOn(5, 2, 70, 100), noteOn(5, 1, 62, 100)})}),
+       kFileLoaded, "5 70 2\n10 61 1\n10 62 1\n"},
+      {"a tempo change in the middle",
+       midiFile(1, 146, {concat({tempoEvent(1000000), tempoAt(146, 500000)}),
+                         concat({noteOn(100, 1, 60, 100), noteOn(46, 1, 61, 100), noteOn(146, 1, 62, 100),
+                                 noteOn(8, 1, 63, 100)})}),
+       kFileLoaded, "100 60 1\n146 61 1\n219 62 1\n223 63 1\n"},
+      {"tempo events in a later track",
+       midiFile(1, 146, {Bytes{}, concat({noteOn(146, 1, 60, 100), noteOn(146, 1, 61, 100)}),
+                         concat({tempoEvent(1000000), tempoAt(146, 2000000)})}),
+       kFileLoaded, "146 60 1\n438 61 1\n"},
+      {"a header of length 10",
+       concat({longHeader, track(conductorBody), track(notesBody)}), kFileLoaded, notesSong},
+      {"an unknown chunk between the tracks",
+       concat({header(1, 2, 146), track(conductorBody), chunk("XFIR", {'M', 'T', 'r', 'k', 0, 0, 0, 0}, 8),
+               track(notesBody)}),
+       kFileLoaded, notesSong},
+      {"bytes after the end of track",
+       concat({header(1, 2, 146), track(concat({conductorBody, after})), track(concat({notesBody, after}))}),
+       kFileLoaded, notesSong},
+      {"a track length of 0, the track read to its end of track",
+       concat({header(1, 3, 146), track(conductorBody), chunk("MTrk", notesBody, 0),
+               track(concat({noteOn(1, 2, 50, 100), kEndOfTrack}))}),
+       kFileLoaded, "0 60 1\n1 50 2\n146 -60 1\n"},
+      {"an empty track of length 0",
+       concat({header(1, 3, 146), track(conductorBody), chunk("MTrk", {}, 0), track(notesBody)}), kFileLoaded,
+       notesSong},
+      {"a first track whose length is wrong, read to its end of track as always",
+       concat({header(1, 2, 146), chunk("MTrk", conductorBody, 7), track(notesBody)}), kFileLoaded, notesSong},
+      {"SMPTE 25 frames a second x 40 ticks a frame",
+       midiFile(0, 0xE728, {concat({tempoEvent(2000000), noteOn(500, 1, 60, 100), noteOn(500, 1, 60, 0)})}),
+       kFileLoaded, "73 60 1\n146 -60 1\n"},
+      {"SMPTE 30 drop-frame x 100",
+       midiFile(0, 0xE364, {concat({noteOn(2997, 1, 60, 100), noteOn(2997, 1, 60, 0)})}), kFileLoaded,
+       "146 60 1\n292 -60 1\n"},
+      {"SMPTE with no ticks a frame", midiFile(0, 0xE700, {notes}), kFileNotLoadable, nullptr},
+      {"fewer tracks than the header says",
+       concat({header(1, 3, 146), track(conductorBody), track(notesBody)}), kFileDamaged, nullptr},
+      {"an unknown chunk that runs past the end",
+       concat({header(1, 2, 146), track(conductorBody), chunk("XFIR", {1, 2}, 9)}), kFileDamaged, nullptr},
+      {"format 2", midiFile(2, 146, {conductorBody, notes}), kFileNotLoadable, nullptr},
+  };
+  for (const Case& c : cases) {
+    freshStore();
+    setOldSong();
+    std::string before = songText();
+    ChannelSettings settings = state.channel;
+    EXPECT_EQ(load(c.file), c.code) << c.what;
+    if (c.song) {
+      EXPECT_EQ(songText(), c.song) << c.what;
+    } else {
+      EXPECT_EQ(songText(), before) << c.what;
+      EXPECT_EQ(std::memcmp(&settings, &state.channel, sizeof settings), 0) << c.what;
+    }
+  }
+}
+
+TEST(MidiReader, ProgramsAndControllersOfAFormatZeroTrack) {
   freshStore();
-  Bytes file = header(1, 2, 146);
-  append(file, track(concat({tempoEvent(500000), tempoEvent(1000000), kEndOfTrack})));
-  append(file, track(concat({tempoEvent(1000000), noteOn(100, 1, 60, 100), kEndOfTrack})));
-  ASSERT_EQ(load(file), kFileLoaded);
-  EXPECT_EQ(songText(), "50 60 1\n");
+  Bytes body = {0x00, 0xC0, 20, 0x00, 0xC9, 3, 0x00, 0xB1, 7, 90, 0x00, 0xB1, 7, 60, 0x00, 0xB0, 64, 127};
+  append(body, noteOn(0, 1, 60, 100));
+  ASSERT_EQ(load(midiFile(0, 146, {body})), kFileLoaded);
+  EXPECT_EQ(state.channel.patch[0], 21);
+  EXPECT_EQ(state.channel.patch[9], 132);
+  EXPECT_EQ(state.channel.volume[1], 90);  // the track's first volume sets, a lower one does not
+  EXPECT_EQ(state.channel.sustain[0], 127);
+}
+
+// The tempo alternates between 999,999 and 1,000,001 microseconds a quarter
+// note, one quarter note each: every second change falls on a whole number of
+// seconds, which no accumulated rounding may miss.
+TEST(MidiReader, LongTempoMapsDoNotDrift) {
+  freshStore(20000);
+  Bytes conductorTrack;
+  Bytes notesTrack;
+  for (int quarter = 0; quarter < 6000; ++quarter) {
+    append(conductorTrack, tempoAt(quarter == 0 ? 0 : 146, quarter % 2 ? 1000001 : 999999));
+    if (quarter % 2 == 0) append(notesTrack, noteOn(quarter == 0 ? 0 : 292, 1, 60, quarter % 4 ? 0 : 100));
+  }
+  ASSERT_EQ(load(midiFile(1, 146, {conductorTrack, notesTrack})), kFileLoaded);
+  ASSERT_EQ(state.dataCount, 3001);
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(store.times[i], 292u * i) << i;
+}
+
+TEST(MidiReader, SeveralTempoEventsAtOneTimeTheLastHolds) {
+  freshStore();
+  Bytes first = concat({tempoEvent(250000), tempoEvent(500000), noteOn(146, 1, 60, 100)});
+  Bytes second = concat({tempoEvent(1000000), noteOn(146, 2, 61, 100)});
+  ASSERT_EQ(load(midiFile(1, 146, {first, second})), kFileLoaded);
+  EXPECT_EQ(songText(), "146 60 1\n146 61 2\n");
 }
 
 TEST(MidiReader, MergesTracksInTimeOrderEarlierTracksFirstAtEqualTimes) {
@@ -320,7 +447,7 @@ TEST(MidiReader, HeaderFieldsAreJudgedInTheOrderTheyAreRead) {
   const Bytes magic = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
   const Case cases[] = {
       {concat({magic, Bytes{0x00}}), kFileDamaged},
-      {concat({magic, Bytes{0x00, 0x00}}), kFileNotLoadable},        // format 0
+      {concat({magic, Bytes{0x00, 0x00}}), kFileDamaged},            // format 0
       {concat({magic, Bytes{0x00, 0x02, 0x00}}), kFileNotLoadable},  // format 2
       {concat({magic, Bytes{0x00, 0x01}}), kFileDamaged},
       {concat({magic, Bytes{0x00, 0x01, 0x01}}), kFileNotLoadable},  // 256 tracks or more
