@@ -10,13 +10,19 @@ from midi_bytes import chunk, vlq  # noqa: E402
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "fuzz-seeds")
 
 
+def header(fmt, tracks, division=146):
+    return chunk(b"MThd", struct.pack(">HHH", fmt, tracks, division))
+
+
 def smf(tracks, fmt=1, division=146):
-    return chunk(b"MThd", struct.pack(">HHH", fmt, len(tracks), division)) + b"".join(
-        chunk(b"MTrk", t) for t in tracks)
+    return header(fmt, len(tracks), division) + b"".join(chunk(b"MTrk", t) for t in tracks)
 
 
 EOT = b"\x00\xff\x2f\x00"
 CONDUCTOR = b"\x00\xff\x51\x03\x0f\x42\x40" + b"\x00\xff\x58\x04\x04\x02\x18\x08" + EOT
+# Tempo changes at 0, 100 and 300 ticks, two of them at one time.
+TEMPO_CHANGES = (b"\x00\xff\x51\x03\x0f\x42\x40\x64\xff\x51\x03\x07\xa1\x20\x00\xff\x51\x03\x05\x16\x15"
+                 b"\x81\x48\xff\x51\x03\x1e\x84\x80" + EOT)
 
 
 def midi_seeds():
@@ -36,6 +42,17 @@ def midi_seeds():
         "first-track-note.mid": smf([b"\x00\x90\x3c\x40" + EOT, notes]),
         "empty-tracks.mid": smf([CONDUCTOR] + [b"\x00\xff\x03\x01x" + EOT] * 3),
         "not-midi.mid": b"RIFF\x00\x00\x00\x04MIDI",
+        "tempo-map.mid": smf([TEMPO_CHANGES, notes, b"\x00\xff\x51\x03\x07\xa1\x20" + drums]),
+        "format0-tempo-map.mid": smf([TEMPO_CHANGES[:-4] + notes], fmt=0, division=480),
+        "smpte.mid": smf([b"\x00\xff\x51\x03\x07\xa1\x20" + notes], fmt=0, division=0xE728),
+        "long-header.mid": b"MThd" + struct.pack(">IHHHI", 10, 1, 2, 96, 0) + chunk(b"MTrk", CONDUCTOR)
+                           + chunk(b"MTrk", notes),
+        "unknown-chunk.mid": header(1, 2) + chunk(b"MTrk", CONDUCTOR) + chunk(b"XFIR", b"MTrk\x00\x00")
+                             + chunk(b"MTrk", notes),
+        "after-end-of-track.mid": smf([CONDUCTOR + b"\x00\x90\x3c\x40", notes + b"junk"]),
+        "zero-length.mid": header(1, 3) + chunk(b"MTrk", CONDUCTOR) + b"MTrk\x00\x00\x00\x00" + notes
+                           + chunk(b"MTrk", drums),
+        "system-common.mid": smf([b"\x00\xf1\x07\x00\xf2\x10\x20\x00\xf3\x05\x00\xf6" + notes], fmt=0),
     }
     return seeds
 
