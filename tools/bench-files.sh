@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times SONTRIX's save and load of the largest song (bench_files) and two
-# independent readers of the same file: python3-mido and midicsv, each as a
+# Times SONTRIX's save and load of the largest song, and its load of a
+# format 0 file and of a file with a tempo map (bench_files), against two
+# independent readers of the same files: python3-mido and midicsv, each as a
 # whole process, median of 9 runs. Prints a table for README.md.
 #
 #   tools/bench-files.sh [build-dir]
@@ -40,31 +41,38 @@ def whole_process_ms(cmd):
         times.append((time.perf_counter() - t) * 1000)
     return statistics.median(times)
 
-def in_process_mido_ms():
+def in_process_mido(path):
     out = subprocess.run([python, "-c",
         "import mido, time, statistics\n"
         "t=[]\n"
         "for _ in range(9):\n"
         "    s=time.perf_counter(); mido.MidiFile('%s'); t.append((time.perf_counter()-s)*1000)\n"
-        "print(statistics.median(t))" % song], capture_output=True, text=True, check=True)
+        "print(statistics.median(t))" % path], capture_output=True, text=True, check=True)
     return float(out.stdout)
 
-load = median_ms("BM_LoadLargestSong")
-save = median_ms("BM_SaveLargestSong")
-print("File: %d bytes, 17 tracks, 32,766 key events on 16 channels" % os.path.getsize(song))
-print()
-print("| Reader or writer | time | SONTRIX load is faster by |")
-print("|---|---|---|")
-print("| SONTRIX save, in-process | %.2f ms | |" % save)
-print("| SONTRIX load (read, check, merge), in-process | %.2f ms | 1x |" % load)
-if python:
-    mido_parse = in_process_mido_ms()
-    mido_whole = whole_process_ms([python, "-c", "import mido, sys; mido.MidiFile(sys.argv[1])", song])
-    print("| python3-mido parse, in-process | %.0f ms | %.0fx |" % (mido_parse, mido_parse / load))
-    print("| python3-mido, whole process | %.0f ms | %.0fx |" % (mido_whole, mido_whole / load))
-try:
-    csv = whole_process_ms(["midicsv", song])
-    print("| midicsv, whole process | %.1f ms | %.1fx |" % (csv, csv / load))
-except FileNotFoundError:
-    pass
+files = [
+    ("BM_LoadLargestSong", song, "the largest song: 17 tracks, 32,766 key events on 16 channels"),
+    ("BM_LoadFormatZero32000Notes", "bench_files_format0.mid", "format 0: one track, 32,000 key events on 16 channels"),
+    ("BM_LoadTempoMap30000Notes", "bench_files_tempo_map.mid",
+     "format 1: 13 tracks, 30,000 key events, 1,000 tempo changes"),
+]
+print("| File | Reader or writer | Time | SONTRIX load is faster by |")
+print("|---|---|---|---|")
+for name, path, what in files:
+    load = median_ms(name)
+    label = "%s (%d bytes)" % (what, os.path.getsize(path))
+    if name == "BM_LoadLargestSong":
+        print("| %s | SONTRIX save, in-process | %.2f ms | |" % (label, median_ms("BM_SaveLargestSong")))
+        label = ""
+    print("| %s | SONTRIX load (read, check, merge), in-process | %.2f ms | 1x |" % (label, load))
+    if python:
+        mido_parse = in_process_mido(path)
+        mido_whole = whole_process_ms([python, "-c", "import mido, sys; mido.MidiFile(sys.argv[1])", path])
+        print("| | python3-mido parse, in-process | %.0f ms | %.0fx |" % (mido_parse, mido_parse / load))
+        print("| | python3-mido, whole process | %.0f ms | %.0fx |" % (mido_whole, mido_whole / load))
+    try:
+        csv = whole_process_ms(["midicsv", path])
+        print("| | midicsv, whole process | %.1f ms | %.1fx |" % (csv, csv / load))
+    except FileNotFoundError:
+        pass
 PY
