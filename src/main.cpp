@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   }
   options.soundfont = soundfontInEffect(options.soundfont);
   if (options.listOutputs) {
-    writeOut(hostOutputList(options.soundfont));
+    writeOut(hostOutputList(options.soundfont) + hostInputList());
     return 0;
   }
   // A help request, a refused file name and missing data files touch
@@ -101,11 +101,13 @@ int main(int argc, char** argv) {
     hostCloseDisplay();
     return 1;
   }
+  hostOpenInputs(options.inputs);
   hostStartTimer();
 
   int status = runWithArguments(options.positional);
 
   hostStopTimer();
+  hostCloseInputs();
   hostCloseOutputs();
   hostCloseDisplay();
   SDL_Quit();

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
 #include "sequencer/keyboard_input.h"
+#include "sequencer/manuals.h"
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "settings/performance_options.h"
@@ -346,6 +347,7 @@ constexpr KeyRow kKeyTable[] = {
     {81, {K::ChannelDown, K::ChannelDown, K::ChannelDown, K::ChannelDown}},                              // PgDn
     {82, {K::KeyTranspositionDown, K::KeyTranspositionDown, K::None, K::None}},                          // Ins
     {83, {K::KeyTranspositionUp, K::KeyTranspositionUp, K::None, K::None}},                              // Del
+    {87, {K::ManualSplit, K::ManualSplit, K::ManualSplit, K::ManualSplit}},                              // F11
 };
 const int kKeyTableSize = sizeof kKeyTable / sizeof kKeyTable[0];
 
@@ -404,6 +406,7 @@ bool runSettingKey(KeyCommand command) {
     case K::ChannelDown: channelDown(); return true;
     case K::KeyTranspositionDown: keyTranspositionDown(); return true;
     case K::KeyTranspositionUp: keyTranspositionUp(); return true;
+    case K::ManualSplit: toggleManualSplit(); return true;
     default: return false;
   }
 }

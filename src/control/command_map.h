@@ -151,6 +151,7 @@ enum class KeyCommand : uint8_t {
   ChannelDown,
   KeyTranspositionDown,
   KeyTranspositionUp,
+  ManualSplit,   // F11: the manuals on two channels, or joined again
   Count,  // not a command: how many there are, for the key table's check
 };
 

@@ -15,6 +15,8 @@
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
 #include "sequencer/keyboard_input.h"
+#include "sequencer/manuals.h"
+#include "sequencer/midi_input.h"
 #include "control/command_map.h"
 #include "control/transport.h"
 #include "settings/channel_settings.h"
@@ -22,6 +24,7 @@
 #include "settings/performance_options.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
+#include "ui/message_line.h"
 #include "ui/screen_layout.h"
 
 namespace {
@@ -226,6 +229,9 @@ void resetProgram() {
   resetProgramState();
   releaseEventStore();
   resetKeyboard();
+  resetMidiInput();
+  resetManuals();
+  resetTimedMessage();
   resetTransport();
   setClickArmed(false);
 }

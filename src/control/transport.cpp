@@ -10,6 +10,8 @@
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
 #include "sequencer/keyboard_input.h"
+#include "sequencer/midi_input.h"
+#include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "control/command_map.h"
 #include "ui/graphics.h"
@@ -92,6 +94,7 @@ void enterReady() {
   unmarkAllKeys();
   resyncChannels();
   clearHeldKeys();
+  clearHeldInputNotes();
   showStatus(transport.writeIndex == 0 ? kStatusRecord : kStatusReady);
   setClock(0);
 }
@@ -175,6 +178,14 @@ void holdWhileButtonDown(bool recording) {
   state.tickCounter = transport.savedCounter;
 }
 
+// The input's sustain pedal sets the current channel's sustain in every
+// state; true when the event was the pedal.
+bool takePedal(const InputEvent& event) {
+  if (event.kind != InputEventKind::Pedal) return false;
+  sustainFromPedal(event.value);
+  return true;
+}
+
 void discardBufferedChar() {
   if (consoleCharWaiting()) consoleDiscardChar();
 }
@@ -195,6 +206,11 @@ void endTake() {
   writeEndMarker(i, store.times[i]);
   state.dataCount = static_cast<int16_t>(i + 1);
 }
+
+// In the ready state the rule drops the live events written after the
+// song. With none written there is nothing to drop: a song that itself
+// reaches the limit must still be played, saved and undone.
+bool liveEventsFillStore() { return storeNearlyFull() && (recording() || transport.writeIndex > state.dataCount); }
 
 // A command that waited for typed characters: the keys typed into it must
 // not be taken as new key events.
@@ -221,10 +237,7 @@ int undoCommand() {
 
 Next readyKeyEvent(int code) {
   if (code == lastNoteKey()) return Next::Stay;
-  // In the ready state the rule drops the live events written after the
-  // song. With none written there is nothing to drop: a song that itself
-  // reaches the limit must still be played, saved and undone.
-  if (storeNearlyFull() && (recording() || transport.writeIndex > state.dataCount)) {
+  if (liveEventsFillStore()) {
     code = kScanEsc;
     setBackWriteIndex(state.dataCount);
   }
@@ -266,6 +279,19 @@ Next readyKeyEvent(int code) {
   }
 }
 
+namespace {
+
+// An input note is a key event of its own: the full store's rule, the
+// stamp and the store as for a note key.
+Next readyInputNote(const InputEvent& note) {
+  if (liveEventsFillStore()) return readyKeyEvent(kScanEsc);
+  stampKeyEvent(state.tickCounter.load(), false);
+  transport.writeIndex += playInputNote(note, transport.writeIndex);
+  return Next::Stay;
+}
+
+}  // namespace
+
 Next readyLoop() {
   for (;;) {
     if (processQuitRequested()) return Next::Exit;
@@ -286,6 +312,13 @@ Next readyLoop() {
       continue;
     }
     discardBufferedChar();
+    expireTimedMessage();
+    InputEvent note;
+    if (nextInputEvent(&note)) {
+      Next next = takePedal(note) ? Next::Stay : readyInputNote(note);
+      if (next != Next::Stay) return next;
+      continue;
+    }
     ClickOutcome click = pollClick(LoopKind::Ready);
     takeReference(click.reference);
     switch (click.kind) {
@@ -340,6 +373,11 @@ Next playLoop() {
       transport.writeIndex = i + 1;
       continue;
     }
+    expireTimedMessage();
+    // Notes from the input sound through play and are not stored.
+    InputEvent note;
+    while (nextInputEvent(&note))
+      if (!takePedal(note)) playInputNote(note, kSoundOnly);
     ClickOutcome click = pollClick(LoopKind::Play);
     uint8_t code;
     switch (click.kind) {
@@ -442,6 +480,18 @@ Next playRecordKeyEvent(int code) {
   return Next::Stay;
 }
 
+namespace {
+
+Next playRecordInputNote(const InputEvent& note) {
+  if (takeFillsStore()) return endFullTake();
+  stampKeyEvent(state.tickCounter.load(), true);
+  transport.writeIndex += playInputNote(note, transport.writeIndex);
+  state.dataCount = static_cast<int16_t>(transport.writeIndex);
+  return Next::Stay;
+}
+
+}  // namespace
+
 Next playRecordLoop() {
   for (;;) {
     if (processQuitRequested()) return Next::Exit;
@@ -464,6 +514,13 @@ Next playRecordLoop() {
         showStatus(kStatusRecord);
         transport.sourceLive = 0;
       }
+    }
+    expireTimedMessage();
+    InputEvent note;
+    if (nextInputEvent(&note)) {
+      Next next = takePedal(note) ? Next::Stay : playRecordInputNote(note);
+      if (next != Next::Stay) return next;
+      continue;
     }
     ClickOutcome click = pollClick(LoopKind::PlayRecord);
     uint8_t code;

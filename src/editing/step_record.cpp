@@ -5,6 +5,9 @@
 #include "platform/platform.h"
 #include "sequencer/event_store.h"
 #include "sequencer/keyboard_input.h"
+#include "sequencer/manuals.h"
+#include "sequencer/midi_input.h"
+#include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
@@ -33,13 +36,59 @@ void showBarCounter(int bar, int step) {
 // The next scan code that differs from the one handled last. Comparing with
 // the handled code, not with a fresh first read, keeps a byte that arrived
 // while the previous one was being handled. Returns Esc when the user asks
-// the program to end, since the loop has no other way out.
+// the program to end, since the loop has no other way out, and the handled
+// code itself when the MIDI input has something.
 uint8_t nextKeyEvent(uint8_t handled) {
   for (;;) {
     if (processQuitRequested()) return kScanEsc;
     uint8_t code = readScanCode();
-    if (code != handled) return code;
+    if (code != handled || midiInputWaiting()) return code;
   }
+}
+
+// The step take as the input's notes see it.
+struct StepTake {
+  int32_t& w;          // write index
+  int32_t rest;        // old events still to be copied, the end marker included
+  uint32_t stepTime;   // time of the step
+  bool storing;        // notes go into the song
+  bool* pressed;       // input notes pressed since the step recording began
+};
+
+// One input note, as a note key is taken: false when a note to store would
+// not fit. The held input notes form the chord as held keys do.
+bool stepInputNote(StepTake& t, int note, bool press, int velocity) {
+  if (press && inputNoteHeld(note) && !stepInputNote(t, note, false, 0)) return false;
+  if (!press && !inputNoteHeld(note)) return true;
+  const bool stores = t.storing && (press || t.pressed[note]);
+  if (stores && t.w + 1 + t.rest > state.capacity) return false;
+  int at = kSoundOnly;
+  if (stores) {
+    store.times[t.w] = t.stepTime;
+    at = t.w;
+  }
+  t.w += press ? pressInputNote(note, velocity, at) : releaseInputNote(note, at);
+  t.pressed[note] = press;
+  return true;
+}
+
+// Every waiting input message; false when a note ends the step recording.
+bool stepInput(StepTake& t) {
+  InputEvent e;
+  while (nextInputEvent(&e)) {
+    switch (e.kind) {
+      case InputEventKind::Press:
+      case InputEventKind::Release:
+        if (!stepInputNote(t, e.note, e.kind == InputEventKind::Press, e.value)) return false;
+        break;
+      case InputEventKind::Pedal: sustainFromPedal(e.value); break;
+      case InputEventKind::ReleaseAll:
+        for (int note = 1; note < kInputNoteCount; ++note)
+          if (inputNoteHeld(note) && !stepInputNote(t, note, false, 0)) return false;
+        break;
+    }
+  }
+  return true;
 }
 
 bool playsNote(uint8_t code) {
@@ -65,7 +114,6 @@ int stepRecord(int dataIndex, int stepTicks) {
   int bar = 1, step = 0;
   if (dataIndex < 0 || dataIndex > n - 2) dataIndex = 0;
   uint32_t stepTime = n == 1 ? 0 : store.backupTimes[dataIndex];
-  const int channel = state.currentChannel;
   // The keys typed while the question waited were not read: the first
   // reference is the last byte alone, so that none of them is replayed.
   uint8_t handled = keyboardReadLatest();
@@ -73,6 +121,7 @@ int stepRecord(int dataIndex, int stepTicks) {
   // other key (the y that answered the question, a key held since before)
   // has no press in the song: it is sounded off but not stored.
   bool pressed[128] = {};
+  bool inputPressed[kInputNoteCount] = {};
 
   for (;;) {
     // Old events up to the step time; the end marker's index stops this even
@@ -86,6 +135,11 @@ int stepRecord(int dataIndex, int stepTicks) {
     }
     if (consoleCharWaiting()) consoleDiscardChar();
     const uint8_t code = nextKeyEvent(handled);
+    if (code == handled) {
+      StepTake take{w, n - r, stepTime, storing, inputPressed};
+      if (!stepInput(take)) break;
+      continue;
+    }
     handled = code;
 
     // The song as it would end now is what is written so far plus the rest
@@ -95,6 +149,7 @@ int stepRecord(int dataIndex, int stepTicks) {
     if (stores && w + 1 + (n - r) > state.capacity) break;
 
     if (code < 128) {
+      const int channel = manualChannel(code);
       const int note = keyNoteOn(code, channel);
       if (note != kNoNote) {
         pressed[code] = true;
@@ -107,6 +162,7 @@ int stepRecord(int dataIndex, int stepTicks) {
         showKeyHighlight(note, 1);
       }
     } else {
+      const int channel = manualChannel(code - 128);
       const int note = keyNoteOff(code - 128, channel);
       if (note != kNoNote) {
         if (stores) {

@@ -9,6 +9,7 @@
 // [SECTION] Keyboard controller and console character queue
 // [SECTION] System timer and BIOS time of day
 // [SECTION] MIDI interface (MPU-401 in UART mode)
+// [SECTION] MIDI input
 // [SECTION] Process
 // [SECTION] Files
 #pragma once
@@ -144,6 +145,28 @@ uint8_t midiReadStatusPort(uint16_t statusPort);
 void midiWriteStatusPort(uint16_t statusPort, uint8_t command);
 uint8_t midiReadDataPort(uint16_t dataPort);
 void midiWriteDataPort(uint16_t dataPort, uint8_t byte);
+
+// ---------------------------------------------------------------------------
+// [SECTION] MIDI input
+// Channel messages from the MIDI keyboards and programs connected to the
+// input, read on the platform's own thread and queued in arrival order. An
+// arriving message ends a poll's wait as a key does. A Note On that waited
+// in the queue longer than a player would accept (the program sat in a
+// prompt or a hold) is dropped when read; its Note Off then ends nothing.
+// ---------------------------------------------------------------------------
+struct MidiInputMessage {
+  uint8_t status;  // 0x80..0xEF, or kMidiInputLost
+  uint8_t data1;   // first data byte (0..127)
+  uint8_t data2;   // second data byte; 0 for the two-byte messages
+};
+// Not a MIDI status: the window lost the keyboard focus, and the notes held
+// from the input end as the held keys do.
+constexpr uint8_t kMidiInputLost = 0x00;
+
+// Takes the next queued message; false when none waits. Never waits.
+bool midiInputRead(MidiInputMessage* message);
+// True when a message waits (it may turn out to be a stale Note On).
+bool midiInputWaiting();
 
 // ---------------------------------------------------------------------------
 // [SECTION] Process

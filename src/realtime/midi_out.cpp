@@ -66,6 +66,17 @@ void allNotesOff(int which) {
   }
 }
 
+void sendPitchBend(int channel, int low, int high) {
+  sendByte(statusByte(0xE0, channel));
+  sendByte(static_cast<uint8_t>(low & 0x7F));
+  sendByte(static_cast<uint8_t>(high & 0x7F));
+}
+
+void sendChannelPressure(int channel, int value) {
+  sendByte(statusByte(0xD0, channel));
+  sendByte(static_cast<uint8_t>(value & 0x7F));
+}
+
 int scaledVolume(int channel) {
   return static_cast<int16_t>(state.channel.volume[channel - 1] * state.masterVolume / 100);
 }

@@ -28,6 +28,10 @@ void sendProgram(int channel, int patch);
 void sendController(int channel, int controller, int value);
 // which = kAllChannels (99) or a channel index 0..15 (channel - 1).
 void allNotesOff(int which);
+// Pitch bend E0+k with its two data bytes, low seven bits first.
+void sendPitchBend(int channel, int low, int high);
+// Channel pressure D0+k.
+void sendChannelPressure(int channel, int value);
 // Controller 7 value sent for a channel: volume x masterVolume / 100.
 int scaledVolume(int channel);
 void resyncChannels();

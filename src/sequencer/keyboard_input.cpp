@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
 #include "sequencer/event_store.h"
+#include "sequencer/manuals.h"
 #include "ui/keyboard_display.h"
 
 namespace {
@@ -88,7 +89,7 @@ int pressKey(int scanCode, int writeIndex) {
       break;
     }
   if (!free) return 0;
-  const int channel = state.currentChannel;
+  const int channel = manualChannel(scanCode);
   int note = keyNoteOn(scanCode, channel);
   if (note == kNoNote) return 0;
   int i = writeIndex;

@@ -165,3 +165,9 @@ void sustainToggle() {
   showSustain(v);
   sendController(state.currentChannel, kControllerSustain, v);
 }
+
+void sustainFromPedal(int value) {
+  constexpr int kPedalDown = 64;
+  bool on = state.channel.sustain[current()] != 0;
+  if ((value >= kPedalDown) != on) sustainToggle();
+}

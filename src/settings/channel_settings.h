@@ -25,3 +25,6 @@ void modulationAddTen();
 void modulationSubtractTen();
 void modulationSetFromBar(int x);
 void sustainToggle();
+// A sustain pedal's controller value: down (64 and above) switches the
+// current channel's sustain on, up switches it off, as Alt would.
+void sustainFromPedal(int value);

@@ -26,9 +26,25 @@ void eraseMessageLine() {
 // Just left of the "no" field.
 void movePointerToMessage() { mouseService(kMouseOpMove, 220, 8); }
 
+// The timed message is timed by the time of day, which no loop resets.
+constexpr uint32_t kTimedMessageCounts = kMessageTicks / 8;
+struct TimedMessage {
+  bool shown;      // a timed message stands on the line
+  uint32_t since;  // time-of-day count when it was shown
+};
+TimedMessage timed;
+
+// A prompt or a message that waits takes the line from the timed one.
+void dropTimedMessage() {
+  if (!timed.shown) return;
+  timed.shown = false;
+  eraseMessageLine();
+}
+
 }  // namespace
 
 int askYesNo(const char* text) {
+  dropTimedMessage();
   hidePointer();
   drawMessageText(text);
   movePointerToMessage();
@@ -60,6 +76,7 @@ int askYesNo(const char* text) {
 }
 
 void showMessage(const char* text) {
+  dropTimedMessage();
   hidePointer();
   drawMessageText(text);
   setClock(0);
@@ -79,3 +96,18 @@ void showMessage(const char* text) {
   }
   eraseMessageLine();
 }
+
+void showTimedMessage(const char* text) {
+  dropTimedMessage();
+  hidePointer();
+  drawMessageText(text);
+  showPointer();
+  timed.shown = true;
+  timed.since = biosTimeOfDay().load();
+}
+
+void expireTimedMessage() {
+  if (timed.shown && biosTimeOfDay().load() - timed.since >= kTimedMessageCounts) dropTimedMessage();
+}
+
+void resetTimedMessage() { timed = TimedMessage{}; }

@@ -7,3 +7,10 @@
 int askYesNo(const char* text);
 // Shows a message until the right button, Esc, or 1450 ticks.
 void showMessage(const char* text);
+// Shows a message without waiting: it stands for the same ten seconds,
+// until another timed message replaces it or a prompt takes the line. The
+// polling loops call expireTimedMessage to take it away when its time is up.
+void showTimedMessage(const char* text);
+void expireTimedMessage();
+// No timed message, as at the start.
+void resetTimedMessage();

@@ -351,6 +351,7 @@ KeyExpect keyExpectFor(KeyCommand c, KeyState ks) {
     case K::KeyTranspositionUp: return {{"keyTransposition"}, Next::Stay};
     case K::Note: return {{"midi", "held"}, Next::Stay};
     case K::Release: return {{"midi", "held"}, Next::Stay};
+    case K::ManualSplit: return {{}, Next::Stay};  // the manuals' channels and the message line alone
     case K::Count: break;
   }
   return {};

@@ -125,7 +125,7 @@ TEST(HostOptions, HelpBeginsWithTheSyntaxText) {
   std::string help = hostHelpText();
   const std::string syntax = "\n\nSYNTAX: SONTRIX [buffer in notes (on/off)] [filename] [midiport]\n\n";
   EXPECT_EQ(help.compare(0, syntax.size(), syntax), 0);
-  for (const char* option : {"--output", "--soundfont", "--list-outputs", "--scale", "--version", "--help",
+  for (const char* option : {"--output", "--input", "--soundfont", "--list-ports", "--scale", "--version", "--help",
                              "synth", "wav:FILE", "port:NAME", "virtual", "capture:FILE", "none"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }

@@ -3,8 +3,8 @@
 //
 // Threads: the main thread runs the logic, the window and its events; the
 // timer thread runs the installed interrupt handler; the audio thread renders
-// the synthesizer. The MIDI outputs are reached from the first two under one
-// lock.
+// the synthesizer; RtMidi's threads read the MIDI input. The MIDI outputs
+// are reached from the first two under one lock.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +62,20 @@ bool hostOpenOutputs(const std::vector<OutputSpec>& outputs, const std::string& 
 void hostCloseOutputs();
 // The --list-outputs text.
 std::string hostOutputList(const std::string& soundfont);
+
+// --- MIDI input (host_midi_in.cpp) -----------------------------------------
+// Opens the inputs asked for (none asked: the virtual input, silently where
+// no MIDI system runs); one that cannot be opened is reported on stderr and
+// the program goes on without it.
+void hostOpenInputs(const std::vector<MidiInputSpec>& inputs);
+void hostCloseInputs();
+// The inputs and MIDI sources, for --list-ports.
+std::string hostInputList();
+// True once after input has arrived: the main thread's wait counts it as
+// input (the reading thread has woken it already).
+bool hostMidiInputArrived();
+// The window lost the keyboard focus: queues the end of the input's notes.
+void hostMidiInputFocusLost();
 
 // The embedded synthesizer, to the audio device or into a WAV file.
 struct HostSynth;

@@ -158,7 +158,7 @@ bool hostOpenOutputs(const std::vector<OutputSpec>& specs, const std::string& so
         o.synth = hostSynthOpenAudio(soundfont, why, soundOff);
         if (soundOff) {
           hostWriteError("no audio device (" + why +
-                         "): sound is off; choose another output with --output (see --list-outputs)");
+                         "): sound is off; choose another output with --output (see --list-ports)");
           continue;
         }
         ok = o.synth != nullptr;

@@ -312,7 +312,10 @@ void handleEvent(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST: releaseAllKeys(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          releaseAllKeys();
+          hostMidiInputFocusLost();
+          break;
         case SDL_WINDOWEVENT_ENTER: onPointerEntered(); break;
         case SDL_WINDOWEVENT_CLOSE: requestQuit(); break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -351,6 +354,7 @@ void service() {
 // ---------------------------------------------------------------------------
 
 bool somethingNew(const Seen& seen) {
+  if (hostMidiInputArrived()) ++video.inputSerial;
   return hostTickSerial() != seen.tick || video.inputSerial != seen.input;
 }
 

@@ -53,6 +53,16 @@ bool parseOutputSpec(const std::string& text, OutputSpec& out) {
   return false;
 }
 
+bool parseInputSpec(const std::string& text, MidiInputSpec& out) {
+  if (text == "virtual" || text == "none") {
+    out = {text == "virtual" ? MidiInputKind::Virtual : MidiInputKind::Discard, ""};
+    return true;
+  }
+  if (!startsWith(text, "port:") || text.size() == 5) return false;
+  out = {MidiInputKind::Port, text.substr(5)};
+  return true;
+}
+
 HostOptions parseHostOptions(int argc, const char* const* argv) {
   HostOptions o;
   bool optionsEnded = false;
@@ -84,6 +94,17 @@ HostOptions parseHostOptions(int argc, const char* const* argv) {
         continue;
       }
       return o;
+    }
+    has = takeValue(arg, "--input", argc, argv, i, value, matched);
+    if (matched) {
+      MidiInputSpec spec;
+      if (!has || !parseInputSpec(value, spec)) {
+        o.error = has ? "unknown input \"" + value + "\" (virtual, port:NAME, none)"
+                      : "--input needs a value: virtual, port:NAME or none";
+        return o;
+      }
+      o.inputs.push_back(spec);
+      continue;
     }
     has = takeValue(arg, "--soundfont", argc, argv, i, value, matched);
     if (matched) {
@@ -133,8 +154,12 @@ std::string hostHelpText() {
          "                      virtual        a virtual MIDI port named \"SONTRIX\"\n"
          "                      capture:FILE   a text log of every message, with its time\n"
          "                      none           nothing\n"
+         "  --input IN        where notes come from; may be given several times:\n"
+         "                      virtual        a virtual MIDI input named \"SONTRIX\" (the default)\n"
+         "                      port:NAME      the MIDI source whose name contains NAME, or its number\n"
+         "                      none           nothing\n"
          "  --soundfont FILE  the soundfont of the synthesizer\n"
-         "  --list-ports      list the outputs and MIDI ports (also --list-outputs)\n"
+         "  --list-ports      list the outputs, the inputs and the MIDI ports (also --list-outputs)\n"
          "  --scale N         window size: N times 640 x 480 (default: the largest that fits)\n"
          "  --save-config     remember the options that take a value in\n"
          "                    ~/.config/sontrix/sontrix.conf, then start\n"

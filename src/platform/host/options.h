@@ -13,8 +13,16 @@ struct OutputSpec {
   std::string argument;  // FILE of wav: and capture:, NAME of port:
 };
 
+enum class MidiInputKind { Virtual, Port, Discard };
+
+struct MidiInputSpec {
+  MidiInputKind kind;
+  std::string argument;  // NAME of port:
+};
+
 struct HostOptions {
   std::vector<OutputSpec> outputs;     // in the order given; empty = synth
+  std::vector<MidiInputSpec> inputs;   // --input, in the order given; empty = virtual
   std::string soundfont;               // --soundfont, empty = search
   bool listOutputs = false;            // --list-ports (or its old name --list-outputs)
   bool version = false;                // --version
@@ -31,5 +39,7 @@ constexpr int kMaxScale = 16;
 HostOptions parseHostOptions(int argc, const char* const* argv);
 // "synth", "wav:FILE", "port:NAME", "virtual", "capture:FILE", "none".
 bool parseOutputSpec(const std::string& text, OutputSpec& out);
+// "virtual", "port:NAME", "none".
+bool parseInputSpec(const std::string& text, MidiInputSpec& out);
 // --help: the program's SYNTAX text followed by the options.
 std::string hostHelpText();

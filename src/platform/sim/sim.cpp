@@ -8,6 +8,7 @@
 
 #include "platform/common/file_system.h"
 #include "platform/common/input_queues.h"
+#include "platform/common/midi_input_queue.h"
 #include "platform/common/vga.h"
 #include "platform/platform.h"
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-enum class InputKind { ScanByte, Char, MouseMove, MouseButtons, Quit };
+enum class InputKind { ScanByte, Char, MouseMove, MouseButtons, Quit, MidiIn };
 
 struct ScriptedInput {
   uint32_t tick;
@@ -56,6 +57,8 @@ struct Machine {
   uint16_t liveButtons;  // the buttons as the last scripted change left them
   uint64_t mouseSeen;
 
+  MidiInputQueue midiIn;  // messages from the scripted MIDI input
+
   bool quit;
   uint8_t midiStatus;  // what the MIDI status port reads
   std::vector<sim::MidiByte> midi;
@@ -89,6 +92,10 @@ void deliver(const ScriptedInput& in) {
       buttonQueuePush(m.buttons, {m.liveButtons, vga.pointerX, vga.pointerY});
       break;
     case InputKind::Quit: m.quit = true; break;
+    case InputKind::MidiIn:
+      midiQueuePush(m.midiIn, {static_cast<uint8_t>(in.a), static_cast<uint8_t>(in.b >> 8), static_cast<uint8_t>(in.b)},
+                    m.now);
+      break;
   }
   ++m.generation;
 }
@@ -192,6 +199,11 @@ void midiWriteStatusPort(uint16_t, uint8_t command) { m.midi.push_back({m.now, c
 uint8_t midiReadDataPort(uint16_t) { return 0; }
 void midiWriteDataPort(uint16_t, uint8_t byte) { m.midi.push_back({m.now, byte, false}); }
 
+bool midiInputRead(MidiInputMessage* message) {
+  return midiQueuePop(m.midiIn, m.now, sim::kMidiInputStaleTicks, message);
+}
+bool midiInputWaiting() { return !midiQueueEmpty(m.midiIn); }
+
 void processWriteStdout(const char* bytes, size_t count) { m.out.append(bytes, count); }
 void processWriteStderr(const char* bytes, size_t count) { m.err.append(bytes, count); }
 bool processQuitRequested() { return m.quit; }
@@ -225,6 +237,7 @@ void reset() {
   m.liveButtons = 0;
   buttonQueueReset(m.buttons, {0, 0, 0});
   m.mouseSeen = 0;
+  midiQueueClear(m.midiIn);
   m.quit = false;
   m.midiStatus = kMidiStatusNoInput;
   m.midi.clear();
@@ -264,6 +277,11 @@ void requestQuit(uint32_t tick) { schedule(tick, InputKind::Quit); }
 void setMidiStatus(uint8_t status) { m.midiStatus = status; }
 void setDataDirectory(const std::string& dir) { m.dataDir = dir; }
 void setExecutableDirectory(const std::string& dir) { m.exeDir = dir; }
+
+void midiIn(uint32_t tick, uint8_t status, uint8_t data1, uint8_t data2) {
+  schedule(tick, InputKind::MidiIn, status, data1 << 8 | data2);
+}
+void midiInLost(uint32_t tick) { midiIn(tick, kMidiInputLost, 0, 0); }
 
 void stopAt(uint32_t tick) {
   m.stopTick = tick;

@@ -55,6 +55,12 @@ void setMidiStatus(uint8_t status);
 // build's generated assets) and where its executable lies (after reset: "").
 void setDataDirectory(const std::string& dir);
 void setExecutableDirectory(const std::string& dir);
+// MIDI input: a channel message from the input ports, and the focus loss
+// that ends the notes held from the input. A Note On read more than
+// kMidiInputStaleTicks after its arrival is dropped.
+constexpr uint32_t kMidiInputStaleTicks = 15;
+void midiIn(uint32_t tick, uint8_t status, uint8_t data1, uint8_t data2 = 0);
+void midiInLost(uint32_t tick);
 
 // --- Running ----------------------------------------------------------------
 // A blocking poll at or after this tick throws Stopped.
