@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""The MIDI input of the real program end to end (run inside xvfb-run).
+
+Where no MIDI system runs, the default virtual input says nothing and starts
+no JACK server, and a named source that is not there is reported once while
+the program goes on. Then, with a JACK dummy server of the test's own and a
+small JACK MIDI source: `--input port:NAME` and the default virtual input
+each bring a note into the capture, with the velocity played.
+"""
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import time
+
+# initMidi, the master volume display, the ready state's resync: then the
+# ready loop polls.
+READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+    return condition
+
+
+def wait_for(predicate, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.02)
+    return predicate()
+
+
+def read_capture(path):
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return [line.rstrip("\n").partition(" ")[2] for line in f if line.endswith("\n")]
+
+
+class Run:
+    """The program with a capture output, until it is ready to play."""
+
+    def __init__(self, args, work, label, env):
+        self.capture = os.path.join(work, label + ".capture")
+        self.stderr_path = os.path.join(work, label + ".stderr")
+        if os.path.exists(self.capture):
+            os.unlink(self.capture)
+        self.process = subprocess.Popen(
+            [args.program, "--output", "capture:" + self.capture] + self.extra,
+            stdout=subprocess.DEVNULL, stderr=open(self.stderr_path, "wb"), env=env, cwd=work)
+        self.ready = wait_for(lambda: len(read_capture(self.capture)) >= READY_MESSAGES, 15)
+        check(self.ready, label + ": the program reaches the ready state")
+        time.sleep(0.2)
+
+    def messages(self):
+        return read_capture(self.capture)
+
+    def stderr(self):
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def end(self):
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            return self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            return self.process.wait()
+
+
+def run(args, work, label, env, extra=()):
+    Run.extra = list(extra)
+    return Run(args, work, label, env)
+
+
+def environment(server):
+    env = dict(os.environ)
+    env.update({"LC_ALL": "C.UTF-8", "SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0",
+                "SDL_AUDIODRIVER": "dummy", "JACK_DEFAULT_SERVER": server})
+    env.pop("JACK_NO_START_SERVER", None)  # the program must keep the server from starting by itself
+    return env
+
+
+def server_socket(server):
+    return "/dev/shm/jack_%s_%d_0" % (server, os.getuid())
+
+
+def test_without_a_server(args, work, server):
+    env = environment(server)
+    program = run(args, work, "input-none", env)
+    check(program.end() == 0, "no server: the program ends normally")
+    check(program.stderr() == "", "no server: the default input says nothing (%r)" % program.stderr())
+    check(not os.path.exists(server_socket(server)), "no server: none was started")
+
+    program = run(args, work, "input-missing", env, ["--input", "port:no-such-source"])
+    count = sum("no-such-source" in line for line in program.stderr().splitlines())
+    check(program.end() == 0, "missing source: the program went on and ends normally")
+    check(count == 1, "missing source: reported once (%r)" % program.stderr())
+
+
+def send(source, command):
+    source.stdin.write(command + "\n")
+    source.stdin.flush()
+    return source.stdout.readline().startswith("sent ")
+
+
+def note_arrives(program, source, note, velocity, label):
+    on = "90 %02X %02X" % (note, velocity)
+    off = "90 %02X 00" % note
+    check(send(source, "on %d %d" % (note, velocity)), label + ": the source sent the Note On")
+    check(wait_for(lambda: on in program.messages(), 5), label + ": " + on + " in the capture")
+    check(send(source, "off %d" % note), label + ": the source sent the Note Off")
+    check(wait_for(lambda: off in program.messages()[program.messages().index(on):], 5),
+          label + ": " + off + " follows")
+
+
+def test_with_a_server(args, work, server):
+    env = environment(server)
+    jackd = subprocess.Popen(["jackd", "-n", server, "-d", "dummy", "-r", "48000", "-p", "64"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    source = None
+    try:
+        if not check(wait_for(lambda: os.path.exists(server_socket(server)), 10), "the JACK dummy server runs"):
+            return
+        name = "sontrix-test-source-%d" % os.getpid()
+        source = subprocess.Popen([args.source, name], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                  env=env)
+        if not check(source.stdout.readline().strip() == "ready", "the JACK MIDI source runs"):
+            return
+
+        program = run(args, work, "input-port", env, ["--input", "port:" + name])
+        if program.ready:
+            note_arrives(program, source, 60, 100, "port")
+        check(program.end() == 0, "port: the program ends normally")
+
+        program = run(args, work, "input-virtual", env)
+        if program.ready:
+            connected = subprocess.run(["jack_connect", name + ":out", "SONTRIX:SONTRIX"], env=env,
+                                       capture_output=True, text=True)
+            if check(connected.returncode == 0, "virtual: the port SONTRIX:SONTRIX takes a connection (%s)"
+                     % connected.stderr.strip()):
+                note_arrives(program, source, 64, 33, "virtual")
+        check(program.end() == 0, "virtual: the program ends normally")
+    finally:
+        if source:
+            try:
+                source.stdin.write("quit\n")
+                source.stdin.flush()
+                source.wait(timeout=5)
+            except (OSError, subprocess.TimeoutExpired):
+                source.kill()
+                source.wait()
+        jackd.terminate()
+        try:
+            jackd.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            jackd.kill()
+            jackd.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    os.makedirs(args.work, exist_ok=True)
+    server = "sontrix-test-input-%d" % os.getpid()
+
+    test_without_a_server(args, args.work, server)
+    test_with_a_server(args, args.work, server)
+
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("all MIDI input end-to-end checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
