@@ -17,6 +17,14 @@ run_all.sh does that). Prints a Markdown table of the figures.
   metronome's clicks, sent by the timer thread, show where the ticks fall).
 - startup: fork to the window mapped, and the resident memory once ready,
   median of 15 runs, with the synthesizer and the small soundfont loaded.
+- input: MIDI input to the message handed to the outputs, under a JACK dummy
+  server of its own (48 kHz, 64-frame periods): the tests' JACK MIDI source,
+  connected with --input port:NAME, sends 1,000 notes; each Note On and Note
+  Off is timed from the cycle that took it, and from the moment it was asked
+  for (which adds the wait for the next cycle), to the capture's time stamp.
+
+startup and idle also run with --input none beside the default virtual
+input, which opens nothing where no MIDI system runs.
 """
 import argparse
 import ctypes
@@ -45,10 +53,10 @@ def percentile(values, p):
     return s[min(len(s) - 1, int(len(s) * p / 100))]
 
 
-def start(build, outputs, extra_env=None, settle=2.0):
+def start(build, outputs, extra_env=None, settle=2.0, options=()):
     work = tempfile.mkdtemp(prefix="sontrix-bench-")
     capture = os.path.join(work, "capture.txt")
-    args = [os.path.join(build, "sontrix")]
+    args = [os.path.join(build, "sontrix")] + list(options)
     for o in outputs:
         args += ["--output", o.replace("CAPTURE", capture)]
     p = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=work,
@@ -77,10 +85,12 @@ def threads(pid):
 
 def measure_idle(build, seconds):
     rows = []
-    for label, outputs, extra in [("capture output", ["capture:CAPTURE"], {}),
-                                  ("synthesizer (TimGM6mb, 48 kHz, 256 frames) + capture",
-                                   ["synth", "capture:CAPTURE"], {"SDL_AUDIODRIVER": "dummy"})]:
-        p, _ = start(build, outputs, extra, settle=3.0)
+    for label, outputs, extra, options in [
+            ("capture output", ["capture:CAPTURE"], {}, []),
+            ("capture output, --input none", ["capture:CAPTURE"], {}, ["--input", "none"]),
+            ("synthesizer (TimGM6mb, 48 kHz, 256 frames) + capture",
+             ["synth", "capture:CAPTURE"], {"SDL_AUDIODRIVER": "dummy"}, [])]:
+        p, _ = start(build, outputs, extra, settle=3.0, options=options)
         a = cpu_seconds(p.pid)
         time.sleep(seconds)
         b = cpu_seconds(p.pid)
@@ -268,7 +278,9 @@ def measure_startup(build, runs):
     tool = os.path.join(build, "bench", "host", "sontrix_startup_time")
     rows = []
     for label, args, extra in [("synthesizer with TimGM6mb loaded", ["--output", "synth"], {"SDL_AUDIODRIVER": "dummy"}),
-                               ("capture output", ["--output", "capture:/dev/null"], {})]:
+                               ("capture output", ["--output", "capture:/dev/null"], {}),
+                               ("capture output, --input none",
+                                ["--output", "capture:/dev/null", "--input", "none"], {})]:
         shown, rss = [], []
         for _ in range(runs):
             out = subprocess.run([tool, "1.5", os.path.join(build, "sontrix")] + args, capture_output=True,
@@ -284,11 +296,76 @@ def measure_startup(build, runs):
     return rows
 
 
+def wait_until(predicate, seconds):
+    end = time.monotonic() + seconds
+    while not predicate() and time.monotonic() < end:
+        time.sleep(0.02)
+    return predicate()
+
+
+def measure_input(build, notes):
+    source_tool = os.path.join(build, "tests", "host", "sontrix_jack_midi_source")
+    if not (os.path.exists(source_tool) and shutil.which("jackd")):
+        return [("MIDI input to MIDI", "left out: it needs jackd and the tests' JACK MIDI source")]
+    server = "sontrix-bench-%d" % os.getpid()
+    socket = "/dev/shm/jack_%s_%d_0" % (server, os.getuid())
+    jack_env = env(JACK_DEFAULT_SERVER=server)
+    jackd = subprocess.Popen(["jackd", "-n", server, "-d", "dummy", "-r", "48000", "-p", "64"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=jack_env)
+    source = p = None
+    try:
+        if not wait_until(lambda: os.path.exists(socket), 10):
+            return [("MIDI input to MIDI", "the JACK dummy server did not start")]
+        name = "sontrix-bench-source-%d" % os.getpid()
+        source = subprocess.Popen([source_tool, name], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                  env=jack_env)
+        if source.stdout.readline().strip() != "ready":
+            return [("MIDI input to MIDI", "the JACK MIDI source did not start")]
+        p, capture = start(build, ["capture:CAPTURE"], {"SONTRIX_CAPTURE_CLOCK": "monotonic",
+                                                        "JACK_DEFAULT_SERVER": server},
+                           settle=2.5, options=["--input", "port:" + name])
+        follow = CaptureFollower(capture)
+        from_cycle, from_request, missed = [], [], 0
+        for i in range(notes):
+            note = 48 + i % 24
+            for command, expected in (("on %d 100" % note, "90 %02X 64" % note),
+                                      ("off %d" % note, "90 %02X 00" % note)):
+                time.sleep(random.uniform(0.005, 0.02))  # not in step with the cycles or the ticks
+                source.stdin.write(command + "\n")
+                source.stdin.flush()
+                _, requested, taken = source.stdout.readline().split()
+                got = follow.next_matching(lambda m: m == expected)
+                if got is None:
+                    missed += 1
+                    continue
+                from_cycle.append(got - int(taken))
+                from_request.append(got - int(requested))
+    finally:
+        if p:
+            stop(p)
+        if source:
+            source.stdin.write("quit\n")
+            source.stdin.flush()
+            source.wait(timeout=10)
+        jackd.terminate()
+        jackd.wait(timeout=10)
+    if not from_cycle:
+        return [("MIDI input to MIDI", "no notes seen")]
+    ms = lambda v: "%.2f" % (v / 1000.0)
+    figure = lambda v: "median %s ms, p99 %s ms, max %s ms" % (ms(statistics.median(v)), ms(percentile(v, 99)),
+                                                              ms(max(v)))
+    return [("MIDI input to MIDI, the JACK cycle that took the message to the message handed over, "
+             "%d notes (Note On + Note Off), 64-frame periods at 48 kHz" % notes,
+             figure(from_cycle) + (", %d missed" % missed if missed else "")),
+            ("MIDI input to MIDI, the same from the moment the source was asked (adds the wait for the next cycle)",
+             figure(from_request))]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--quick", action="store_true", help="short runs, to try the scripts")
-    parser.add_argument("--only", nargs="*", default=["idle", "latency", "playback", "timer", "startup"])
+    parser.add_argument("--only", nargs="*", default=["idle", "latency", "input", "playback", "timer", "startup"])
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     q = args.quick
@@ -299,6 +376,8 @@ def main():
         rows += measure_idle(args.build, 5 if q else 30)
     if "latency" in args.only:
         rows += measure_latency(args.build, 40 if q else 400)
+    if "input" in args.only:
+        rows += measure_input(args.build, 100 if q else 1000)
     if "playback" in args.only:
         rows += measure_playback(args.build, 40 if q else 300)
     if "timer" in args.only:
