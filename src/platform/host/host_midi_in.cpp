@@ -1,7 +1,6 @@
 // MIDI input through RtMidi: the virtual input "SONTRIX" (ALSA sequencer, or
 // JACK where a JACK server runs) and the system's MIDI sources, each read on
 // RtMidi's own thread into one queue that the logic's polls take from.
-#include <RtMidi.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "platform/common/midi_input_queue.h"
 #include "platform/host/host.h"
+#include "platform/host/midi_clients.h"
 #include "platform/platform.h"
 
 namespace {
@@ -21,16 +21,9 @@ namespace {
 // A Note On read later than this (the program sat in a prompt) is dropped.
 constexpr uint64_t kStaleNs = 100000000;
 
-// With an error callback set, RtMidi reports errors through it instead of
-// throwing; the callback keeps the last one.
-struct InputErrors {
-  bool failed = false;
-  std::string message;
-};
-
 struct Input {
+  std::unique_ptr<MidiErrors> errors;
   std::unique_ptr<RtMidiIn> in;
-  std::unique_ptr<InputErrors> errors;
 };
 
 struct MidiIn {
@@ -42,16 +35,6 @@ struct MidiIn {
 };
 
 MidiIn midiIn;
-
-const RtMidi::Api kApis[] = {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK};
-const char* apiName(RtMidi::Api api) { return api == RtMidi::LINUX_ALSA ? "ALSA" : "JACK"; }
-
-void recordError(RtMidiError::Type type, const std::string& text, void* data) {
-  if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
-  InputErrors* errors = static_cast<InputErrors*>(data);
-  errors->failed = true;
-  errors->message = text;
-}
 
 void push(const MidiInputMessage& m) {
   {
@@ -92,43 +75,12 @@ bool jackServerRuns() {
   return false;
 }
 
-// A client of the API with its error record, or null when the API is not
-// available here. The client library never starts a sound server.
+// An input of the API, not yet opened; null when the API is not available.
 std::unique_ptr<Input> client(RtMidi::Api api) {
-  setenv("JACK_NO_START_SERVER", "1", 0);
-  try {
-    QuietStderr quiet;
-    std::unique_ptr<Input> input(new Input);
-    input->errors.reset(new InputErrors);
-    input->in.reset(new RtMidiIn(api, "SONTRIX"));
-    input->in->setErrorCallback(recordError, input->errors.get());
-    return input;
-  } catch (const RtMidiError&) {
-    return nullptr;
-  }
-}
-
-struct SourceRef {
-  RtMidi::Api api;
-  unsigned index;
-  std::string name;
-};
-
-std::vector<SourceRef> listSources() {
-  std::vector<SourceRef> sources;
-  for (RtMidi::Api api : kApis) {
-    std::unique_ptr<Input> c = client(api);
-    if (!c) continue;
-    QuietStderr quiet;
-    unsigned n = c->in->getPortCount();
-    for (unsigned i = 0; i < n; ++i) sources.push_back({api, i, c->in->getPortName(i)});
-  }
-  return sources;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return s;
+  std::unique_ptr<Input> input(new Input);
+  input->errors.reset(new MidiErrors);
+  input->in = makeMidiClient<RtMidiIn>(api, input->errors.get());
+  return input->in ? std::move(input) : nullptr;
 }
 
 void keep(std::unique_ptr<Input> input) { midiIn.inputs.push_back(std::move(input)); }
@@ -136,7 +88,7 @@ void keep(std::unique_ptr<Input> input) { midiIn.inputs.push_back(std::move(inpu
 // The virtual input; `quiet` for the default, which says nothing where no
 // MIDI system runs and does not even ask a JACK server that is not there.
 bool openVirtual(bool quiet, std::string& error) {
-  for (RtMidi::Api api : kApis) {
+  for (RtMidi::Api api : kMidiApis) {
     if (quiet && api == RtMidi::LINUX_ALSA && !alsaSequencerPresent()) continue;
     if (quiet && api == RtMidi::UNIX_JACK && !jackServerRuns()) continue;
     std::unique_ptr<Input> c = client(api);
@@ -158,19 +110,8 @@ bool openVirtual(bool quiet, std::string& error) {
 }
 
 bool openSource(const std::string& nameOrNumber, std::string& error) {
-  std::vector<SourceRef> sources = listSources();
-  const SourceRef* chosen = nullptr;
-  char* end = nullptr;
-  long number = std::strtol(nameOrNumber.c_str(), &end, 10);
-  if (!nameOrNumber.empty() && *end == 0) {
-    if (number >= 0 && number < static_cast<long>(sources.size())) chosen = &sources[static_cast<size_t>(number)];
-  } else {
-    for (const SourceRef& s : sources)
-      if (lower(s.name).find(lower(nameOrNumber)) != std::string::npos) {
-        chosen = &s;
-        break;
-      }
-  }
+  std::vector<MidiEndpoint> sources = listMidiEndpoints<RtMidiIn>();
+  const MidiEndpoint* chosen = findMidiEndpoint(sources, nameOrNumber);
   if (!chosen) {
     error = "no MIDI source \"" + nameOrNumber + "\"";
     return false;
@@ -241,11 +182,11 @@ std::string hostInputList() {
       "  virtual        a virtual MIDI input \"SONTRIX\" for keyboards and programs (the default)\n"
       "  port:NAME      a MIDI source below, by part of its name or by its number\n"
       "  none           nothing\n";
-  std::vector<SourceRef> sources = listSources();
+  std::vector<MidiEndpoint> sources = listMidiEndpoints<RtMidiIn>();
   if (sources.empty()) return text + "MIDI sources: none found (no ALSA sequencer, no JACK server)\n";
   text += "MIDI sources (port:NAME or port:NUMBER):\n";
   for (size_t i = 0; i < sources.size(); ++i)
-    text += "  " + std::to_string(i) + "  " + apiName(sources[i].api) + ": " + sources[i].name + "\n";
+    text += "  " + std::to_string(i) + "  " + midiApiName(sources[i].api) + ": " + sources[i].name + "\n";
   return text;
 }
 
