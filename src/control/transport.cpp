@@ -138,11 +138,36 @@ bool releaseDuringPause(uint8_t code) {
   return true;
 }
 
+// The input's sustain pedal sets the current channel's sustain in every
+// state; true when the event was the pedal.
+bool takePedal(const InputEvent& event) {
+  if (event.kind != InputEventKind::Pedal) return false;
+  sustainFromPedal(event.value);
+  return true;
+}
+
+// While playback is held, the input's notes end as the held keys do (in
+// play+record stored with the held time); a press is dropped as a key's is.
+void inputDuringHold(bool recording) {
+  InputEvent note;
+  while (nextInputEvent(&note)) {
+    if (takePedal(note) || note.kind == InputEventKind::Press) continue;
+    if (!recording) {
+      playInputNote(note, kSoundOnly);
+      continue;
+    }
+    stampKeyEvent(transport.savedCounter, true);
+    transport.writeIndex += playInputNote(note, transport.writeIndex);
+    state.dataCount = static_cast<int16_t>(transport.writeIndex);
+  }
+}
+
 // F10 held: the clock stands until F10's release; other keys do nothing,
 // except, in play+record, the releases of held notes.
 void holdWhileF10Down(bool recording) {
   transport.savedCounter = state.tickCounter.load();
   while (!processQuitRequested()) {
+    inputDuringHold(recording);
     uint8_t code = readScanCode();
     if (code == transport.previousScanCode) continue;
     transport.previousScanCode = code;
@@ -166,6 +191,7 @@ void holdWhileButtonDown(bool recording) {
       setClickArmed(true);
       break;
     }
+    inputDuringHold(recording);
     if (!recording) continue;
     uint8_t code = readScanCode();
     if (code == seen) continue;
@@ -176,14 +202,6 @@ void holdWhileButtonDown(bool recording) {
   }
   keyboardReadLatest();
   state.tickCounter = transport.savedCounter;
-}
-
-// The input's sustain pedal sets the current channel's sustain in every
-// state; true when the event was the pedal.
-bool takePedal(const InputEvent& event) {
-  if (event.kind != InputEventKind::Pedal) return false;
-  sustainFromPedal(event.value);
-  return true;
 }
 
 void discardBufferedChar() {

@@ -108,6 +108,16 @@ const Scenario kScenarios[] = {
        for (int k = 0; k < 20; ++k) tap(n, 200 + 20 * static_cast<uint32_t>(k), k % 2, 10);
        sim::tapKey(800, kEsc);
      }},
+    {"play+record, a note released while F10 holds playback", true, {}, 800,
+     [](const NoteAt& n) {
+       typedTake();
+       sim::tapKey(400, kF6);
+       n(420, 1, true);
+       sim::keyDown(450, kF10);
+       n(470, 1, false);
+       sim::keyUp(500, kF10);
+       sim::tapKey(700, kEsc);
+     }},
     {"a note held across a stop", true, {}, 800,
      [](const NoteAt& n) {
        sim::tapKey(100, kF5);
@@ -154,6 +164,7 @@ TEST(MidiInput, TheScenariosReachWhatTheyAreAbout) {
       "20:50/1 50:-50/1 100:48/1 130:-48/1",
       "100:48/1 100:48/1 100:50/1 100:-48/1 100:-50/1 118:50/1 118:-50/1 130:-48/1",
       nullptr,
+      "20:50/1 50:-50/1 100:48/1 130:-48/1",
       "100:48/1",
   };
   static_assert(sizeof expected / sizeof expected[0] == sizeof kScenarios / sizeof kScenarios[0], "one each");
@@ -163,6 +174,9 @@ TEST(MidiInput, TheScenariosReachWhatTheyAreAbout) {
       // Play: the note sounds through, with its release, while the song plays.
       EXPECT_EQ(messageTicks("90 32 7F"), (std::vector<uint32_t>{405}));
       EXPECT_EQ(messageTicks("90 32 00"), (std::vector<uint32_t>{425}));
+    }
+    if (i == 6) {
+      EXPECT_EQ(messageTicks("90 32 00"), (std::vector<uint32_t>{470})) << "ended during the hold";
     }
     if (expected[i]) {
       EXPECT_EQ(input.song, expected[i]) << kScenarios[i].name;
@@ -175,12 +189,27 @@ TEST(MidiInput, TheScenariosReachWhatTheyAreAbout) {
 }
 
 TEST(MidiInput, AHeldNoteIsSilencedByTheStopAndItsLateNoteOffSendsNothing) {
-  const Scenario& s = kScenarios[6];
+  const Scenario& s = kScenarios[7];
   run(s, byInput);
   std::vector<uint32_t> offs = messageTicks("90 30 00");
   EXPECT_TRUE(offs.empty()) << "the stop's All Notes Off ends it; nothing follows at 400";
   EXPECT_FALSE(messageTicks("B0 7B 00").empty());
   EXPECT_FALSE(inputNoteHeld(48));
+}
+
+TEST(MidiInput, InPlayANoteEndsWhilePlaybackIsHeld) {
+  testing_support::freshMachine();
+  typedTake();
+  sim::tapKey(400, kF7);
+  sim::midiIn(405, 0x90, 50, 90);
+  sim::keyDown(410, kF10);
+  sim::midiIn(420, 0x80, 50, 0);
+  sim::midiIn(425, 0x90, 52, 90);  // dropped, as a key pressed meanwhile
+  sim::keyUp(450, kF10);
+  ASSERT_EQ(runUntil(600), -1);
+  EXPECT_EQ(messageTicks("90 32 00"), (std::vector<uint32_t>{420})) << "not only when playback goes on";
+  EXPECT_TRUE(messageTicks("90 34 5A").empty());
+  EXPECT_EQ(song(), "100:48/1 130:-48/1");
 }
 
 TEST(MidiInput, FocusLossEndsTheHeldNotesAsTheKeysRelease) {
