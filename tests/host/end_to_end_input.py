@@ -48,13 +48,13 @@ def read_capture(path):
 class Run:
     """The program with a capture output, until it is ready to play."""
 
-    def __init__(self, args, work, label, env):
+    def __init__(self, args, work, label, env, extra=()):
         self.capture = os.path.join(work, label + ".capture")
         self.stderr_path = os.path.join(work, label + ".stderr")
         if os.path.exists(self.capture):
             os.unlink(self.capture)
         self.process = subprocess.Popen(
-            [args.program, "--output", "capture:" + self.capture] + self.extra,
+            [args.program, "--output", "capture:" + self.capture] + list(extra),
             stdout=subprocess.DEVNULL, stderr=open(self.stderr_path, "wb"), env=env, cwd=work)
         self.ready = wait_for(lambda: len(read_capture(self.capture)) >= READY_MESSAGES, 15)
         check(self.ready, label + ": the program reaches the ready state")
@@ -76,11 +76,6 @@ class Run:
             return self.process.wait()
 
 
-def run(args, work, label, env, extra=()):
-    Run.extra = list(extra)
-    return Run(args, work, label, env)
-
-
 def environment(server):
     env = dict(os.environ)
     env.update({"LC_ALL": "C.UTF-8", "SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0",
@@ -95,12 +90,12 @@ def server_socket(server):
 
 def test_without_a_server(args, work, server):
     env = environment(server)
-    program = run(args, work, "input-none", env)
+    program = Run(args, work, "input-default", env)
     check(program.end() == 0, "no server: the program ends normally")
     check(program.stderr() == "", "no server: the default input says nothing (%r)" % program.stderr())
     check(not os.path.exists(server_socket(server)), "no server: none was started")
 
-    program = run(args, work, "input-missing", env, ["--input", "port:no-such-source"])
+    program = Run(args, work, "input-missing", env, ["--input", "port:no-such-source"])
     count = sum("no-such-source" in line for line in program.stderr().splitlines())
     check(program.end() == 0, "missing source: the program went on and ends normally")
     check(count == 1, "missing source: reported once (%r)" % program.stderr())
@@ -136,12 +131,17 @@ def test_with_a_server(args, work, server):
         if not check(source.stdout.readline().strip() == "ready", "the JACK MIDI source runs"):
             return
 
-        program = run(args, work, "input-port", env, ["--input", "port:" + name])
+        for option in ("--list-ports", "--list-outputs"):
+            listed = subprocess.run([args.program, option], env=env, capture_output=True, text=True, timeout=30)
+            check(listed.returncode == 0 and "MIDI sources (port:NAME or port:NUMBER):" in listed.stdout and
+                  (name + ":out") in listed.stdout, option + " names the JACK MIDI source (%r)" % listed.stdout)
+
+        program = Run(args, work, "input-port", env, ["--input", "port:" + name])
         if program.ready:
             note_arrives(program, source, 60, 100, "port")
         check(program.end() == 0, "port: the program ends normally")
 
-        program = run(args, work, "input-virtual", env)
+        program = Run(args, work, "input-virtual", env)
         if program.ready:
             connected = subprocess.run(["jack_connect", name + ":out", "SONTRIX:SONTRIX"], env=env,
                                        capture_output=True, text=True)
