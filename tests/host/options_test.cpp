@@ -136,4 +136,41 @@ TEST(HostOptions, HelpNamesTheShortFormsAndTheSetUp) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
+TEST(HostOptions, Inputs) {
+  struct Case {
+    const char* text;
+    bool ok;
+    MidiInputKind kind;
+    const char* argument;
+  } cases[] = {
+      {"virtual", true, MidiInputKind::Virtual, ""},
+      {"none", true, MidiInputKind::Discard, ""},
+      {"port:Keystation", true, MidiInputKind::Port, "Keystation"},
+      {"port:2", true, MidiInputKind::Port, "2"},
+      {"port:", false, MidiInputKind::Virtual, ""},
+      {"synth", false, MidiInputKind::Virtual, ""},
+      {"", false, MidiInputKind::Virtual, ""},
+  };
+  for (const Case& c : cases) {
+    MidiInputSpec spec{MidiInputKind::Virtual, ""};
+    ASSERT_EQ(parseInputSpec(c.text, spec), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(spec.kind, c.kind) << c.text;
+    EXPECT_EQ(spec.argument, c.argument) << c.text;
+  }
+}
+
+TEST(HostOptions, SeveralInputsInOrderAndBothListNames) {
+  HostOptions o = parse({"--input", "port:A", "--input=port:B", "--list-ports"});
+  ASSERT_TRUE(o.error.empty()) << o.error;
+  ASSERT_EQ(o.inputs.size(), 2u);
+  EXPECT_EQ(o.inputs[0].argument, "A");
+  EXPECT_EQ(o.inputs[1].argument, "B");
+  EXPECT_TRUE(o.listOutputs);
+  EXPECT_TRUE(parse({"--list-outputs"}).listOutputs) << "the old name still works";
+  EXPECT_TRUE(parse({}).inputs.empty()) << "the virtual input then";
+  EXPECT_FALSE(parse({"--input"}).error.empty());
+  EXPECT_FALSE(parse({"--input", "alsa"}).error.empty());
+}
+
 }  // namespace
