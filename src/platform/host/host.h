@@ -60,7 +60,7 @@ void hostCloseDisplay();
 // --- MIDI outputs (host_midi.cpp, host_synth.cpp) ----------------------------
 bool hostOpenOutputs(const std::vector<OutputSpec>& outputs, const std::string& soundfont, std::string& error);
 void hostCloseOutputs();
-// The --list-outputs text.
+// The outputs half of the --list-ports text.
 std::string hostOutputList(const std::string& soundfont);
 
 // --- MIDI input (host_midi_in.cpp) -----------------------------------------
