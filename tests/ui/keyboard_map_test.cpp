@@ -14,6 +14,7 @@
 #include "platform/common/vga.h"
 #include "platform/sim/sim.h"
 #include "sequencer/keyboard_input.h"
+#include "sequencer/manuals.h"
 #include "support/fresh_machine.h"
 #include "support/sim_program.h"
 #include "ui/committed_picture.h"
@@ -69,9 +70,6 @@ constexpr int kRowsTop = 84;
 constexpr int kRowPitch = 40;
 constexpr int kKeyHeight = 36;
 
-// The lower manual: the home and bottom rows and the key above Enter.
-bool onLowerManual(int scanCode) { return (scanCode >= 30 && scanCode <= 40) || (scanCode >= 43 && scanCode <= 53); }
-
 const char* const kNoteNames[12] = {"c", "c#", "d", "d#", "e", "f", "f#", "g", "g#", "a", "a#", "b"};
 bool isBlackKey(int note) { int n = note % 12; return n == 1 || n == 3 || n == 6 || n == 8 || n == 10; }
 
@@ -92,7 +90,7 @@ std::vector<MapKey> mapKeys() {
        {62, "f4", 0, 0, 4, "save"},   gap(2),
        {63, "f5", 0, 0, 4, "rec"},    {64, "f6", 0, 0, 4, "p+r"},   {65, "f7", 0, 0, 4, "play"},
        {66, "f8", 0, 0, 4, "stop"},   gap(2),
-       {67, "f9", 0, 0, 4, "load"},   {68, "f10", 0, 0, 4, "undo"}, {87, "f11", 0, 0, 4, nullptr},
+       {67, "f9", 0, 0, 4, "load"},   {68, "f10", 0, 0, 4, "undo"}, {87, "f11", 0, 0, 4, "spl"},
        {88, "f12", 0, 0, 4, nullptr}});
   row(1, 0,
       {{41, "`", 0, 0, 4, nullptr}, {2, "1", 0, 0, 4, nullptr},  {3, "2", 0, 0, 4, nullptr},
@@ -177,6 +175,7 @@ void drawKeyboardMap() {
       "f5 record  f6 play+record  f7 play  f8 / esc stop",
       "f10 undo (pause while held in play)  f4 save  f9 load",
       "alt: sustain on / off   space: next step in step record",
+      "f11: split the manuals (the lower keeps its channel) / join them",
       "ins / del: key transposition -1 / +1   pgup / pgdn: channel",
       "keypad + / -: patch   home / end  up / down: volume",
       "right / left: modulation    w plays c3 (48)  x plays c4 (60)",
