@@ -14,8 +14,8 @@ struct Manuals {
 
 Manuals manuals;
 
-// A to ' (the black keys) and \ with Z to / (the white keys). Enter
-// continues the Q row's notes and belongs to the upper manual.
+// A to ' (the black keys), Z to / and the key above Enter (the white keys).
+// Enter continues the Q row's notes and belongs to the upper manual.
 constexpr int kHomeRowFirst = 30, kHomeRowLast = 40;
 constexpr int kBottomRowFirst = 43, kBottomRowLast = 53;
 
