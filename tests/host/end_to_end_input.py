@@ -4,8 +4,9 @@
 Where no MIDI system runs, the default virtual input says nothing and starts
 no JACK server, and a named source that is not there is reported once while
 the program goes on. Then, with a JACK dummy server of the test's own and a
-small JACK MIDI source: `--input port:NAME` and the default virtual input
-each bring a note into the capture, with the velocity played.
+small JACK MIDI source: `--list-ports` names the source, `--input port:NAME`
+and the default virtual input each bring a note into the capture with the
+velocity played, and `--input none` makes no port.
 """
 import argparse
 import os
@@ -149,6 +150,12 @@ def test_with_a_server(args, work, server):
                      % connected.stderr.strip()):
                 note_arrives(program, source, 64, 33, "virtual")
         check(program.end() == 0, "virtual: the program ends normally")
+
+        program = Run(args, work, "input-off", env, ["--input", "none"])
+        if program.ready:
+            ports = subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True).stdout.split("\n")
+            check(not any(p.startswith("SONTRIX") for p in ports), "none: no input port is made (%r)" % ports)
+        check(program.end() == 0, "none: the program ends normally")
     finally:
         if source:
             try:
