@@ -18,6 +18,8 @@ import sys
 import time
 import wave
 
+from host_checks import check, read_capture, report, wait_for, window_of
+
 FAREWELL = ("\n\u2554" + "\u2550" * 50 + "\u2557\n"
             "\u2551 Hope you had fun with SONTRIX - see you later... \u2551\n"
             "\u255a" + "\u2550" * 50 + "\u255d\n\n")
@@ -27,14 +29,8 @@ RESYNC_MESSAGES = 7 * 16
 # then the ready loop reads its first key reference.
 READY_MESSAGES = 1 + 32 + RESYNC_MESSAGES + 16 + RESYNC_MESSAGES
 
-failures = []
 
 
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-    return condition
 
 
 def environment(**extra):
@@ -45,28 +41,8 @@ def environment(**extra):
     return {k: v for k, v in env.items() if v is not None}
 
 
-def read_capture(path):
-    """[(microseconds, "B0 0A 40" or "cmd 3F")] of a capture file."""
-    messages = []
-    if not os.path.exists(path):
-        return messages
-    with open(path) as f:
-        for line in f:
-            if not line.endswith("\n"):
-                break  # being written
-            time_text, _, rest = line.rstrip("\n").partition(" ")
-            messages.append((int(time_text), rest))
-    return messages
 
 
-def wait_for(predicate, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.02)
-    return predicate()
 
 
 def is_resync(messages):
@@ -107,12 +83,6 @@ def check_startup(messages, label):
     check(is_resync(messages[33:33 + RESYNC_MESSAGES]), label + ": the start-up resync of 320 bytes")
 
 
-def window_of(pid):
-    def find():
-        r = subprocess.run(["xdotool", "search", "--pid", str(pid)], capture_output=True, text=True)
-        ids = r.stdout.split()
-        return ids[0] if ids else None
-    return wait_for(find, 10)
 
 
 def run_until_ready(args, work, label, env=None):
@@ -416,11 +386,7 @@ def main():
     test_setup_file(args, args.work)
     test_ports_of_a_bare_jack_server(args, args.work)
 
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all end-to-end checks passed")
-    return 0
+    return report("end-to-end")
 
 
 if __name__ == "__main__":

@@ -15,35 +15,18 @@ import subprocess
 import sys
 import time
 
+from host_checks import capture_messages, check, report, wait_for
+
 # initMidi, the master volume display, the ready state's resync: then the
 # ready loop polls.
 READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
 
-failures = []
 
 
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-    return condition
 
 
-def wait_for(predicate, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.02)
-    return predicate()
 
 
-def read_capture(path):
-    if not os.path.exists(path):
-        return []
-    with open(path) as f:
-        return [line.rstrip("\n").partition(" ")[2] for line in f if line.endswith("\n")]
 
 
 class Run:
@@ -57,12 +40,12 @@ class Run:
         self.process = subprocess.Popen(
             [args.program, "--output", "capture:" + self.capture] + list(extra),
             stdout=subprocess.DEVNULL, stderr=open(self.stderr_path, "wb"), env=env, cwd=work)
-        self.ready = wait_for(lambda: len(read_capture(self.capture)) >= READY_MESSAGES, 15)
+        self.ready = wait_for(lambda: len(capture_messages(self.capture)) >= READY_MESSAGES, 15)
         check(self.ready, label + ": the program reaches the ready state")
         time.sleep(0.2)
 
     def messages(self):
-        return read_capture(self.capture)
+        return capture_messages(self.capture)
 
     def stderr(self):
         with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
@@ -185,11 +168,7 @@ def main():
     test_without_a_server(args, args.work, server)
     test_with_a_server(args, args.work, server)
 
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all MIDI input end-to-end checks passed")
-    return 0
+    return report("MIDI input end-to-end")
 
 
 if __name__ == "__main__":

@@ -15,26 +15,14 @@ import subprocess
 import sys
 import time
 
+from host_checks import capture_messages, check, report, wait_for, window_of
+
 APP_ID = "org.sontrix.sontrix"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
-failures = []
 
 
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-    return condition
 
 
-def wait_for(predicate, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    return predicate()
 
 
 def expected_files():
@@ -107,18 +95,8 @@ def package(args, work):
     check(not errors, "lintian finds no error (%s)" % "; ".join(errors))
 
 
-def read_capture(path):
-    if not os.path.exists(path):
-        return []
-    with open(path) as f:
-        return [line.split(" ", 1)[1].rstrip("\n") for line in f if line.endswith("\n")]
 
 
-def window_of(pid):
-    def find():
-        r = subprocess.run(["xdotool", "search", "--pid", str(pid)], capture_output=True, text=True)
-        return r.stdout.split()[0] if r.stdout.split() else None
-    return wait_for(find, 10)
 
 
 def start_moved(args, root, work):
@@ -140,7 +118,7 @@ def start_moved(args, root, work):
                                stdout=out, stderr=subprocess.PIPE)
     try:
         # Start-up sends 1 + 32 + 112 + 16 + 112 messages before the ready loop.
-        check(wait_for(lambda: len(read_capture(capture)) >= 273, 10), "the moved tree's program starts")
+        check(wait_for(lambda: len(capture_messages(capture)) >= 273, 10), "the moved tree's program starts")
         window = window_of(process.pid)
         if check(window, "the moved tree's program shows its window"):
             time.sleep(0.3)
@@ -176,21 +154,15 @@ def main():
     os.makedirs(work, exist_ok=True)
     if args.part == "package":
         package(args, work)
-        return report()
+        return report("install")
     root = install(args, os.path.join(work, "stage"), "/usr")
     if args.part == "files":
         validate(root)
     else:
         start_moved(args, root, work)
-    return report()
+    return report("install")
 
 
-def report():
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all install checks passed")
-    return 0
 
 
 if __name__ == "__main__":

@@ -1,0 +1,60 @@
+"""What the host's script tests share: the failed checks, waiting for a
+condition, the capture output as the program writes it, the program's window."""
+import os
+import subprocess
+import time
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+    return condition
+
+
+def report(what):
+    """The script's exit status after its checks."""
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("all %s checks passed" % what)
+    return 0
+
+
+def wait_for(predicate, seconds, step=0.02):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return predicate()
+
+
+def read_capture(path):
+    """The capture file's whole lines as (time, message) pairs."""
+    messages = []
+    if not os.path.exists(path):
+        return messages
+    with open(path) as f:
+        for line in f:
+            if not line.endswith("\n"):
+                break  # being written
+            time_text, _, rest = line.rstrip("\n").partition(" ")
+            messages.append((int(time_text), rest))
+    return messages
+
+
+def capture_messages(path):
+    """The capture file's messages without their times."""
+    return [message for _, message in read_capture(path)]
+
+
+def window_of(pid):
+    def find():
+        r = subprocess.run(["xdotool", "search", "--pid", str(pid)], capture_output=True, text=True)
+        ids = r.stdout.split()
+        return ids[0] if ids else None
+    return wait_for(find, 10)
