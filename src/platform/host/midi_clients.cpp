@@ -5,8 +5,11 @@ const RtMidi::Api kMidiApis[2] = {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK};
 const char* midiApiName(RtMidi::Api api) { return api == RtMidi::LINUX_ALSA ? "ALSA" : "JACK"; }
 
 void recordMidiError(RtMidiError::Type type, const std::string& text, void* data) {
-  if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
   MidiErrors* errors = static_cast<MidiErrors*>(data);
+  if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) {
+    errors->warned = true;
+    return;
+  }
   errors->failed = true;
   errors->message = text;
 }

@@ -20,6 +20,7 @@ const char* midiApiName(RtMidi::Api api);
 // throwing; the callback keeps the last one here.
 struct MidiErrors {
   bool failed = false;  // an error (not a warning) was reported
+  bool warned = false;  // a warning was (JACK warns when no server answers)
   std::string message;  // its text
 };
 

@@ -2,46 +2,25 @@
 // a running system has no MIDI ports rather than that none runs.
 #include <RtMidi.h>
 
-#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/host/host.h"
-
-namespace {
-
-struct Reports {
-  bool warned = false;  // JACK warns when it finds no server to connect to
-  bool failed = false;
-};
-
-void noteReport(RtMidiError::Type type, const std::string&, void* data) {
-  Reports* reports = static_cast<Reports*>(data);
-  (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING ? reports->warned : reports->failed) = true;
-}
-
-}  // namespace
+#include "platform/host/midi_clients.h"
 
 std::vector<std::string> hostPortSystems() {
-  struct System {
-    RtMidi::Api api;
-    const char* name;
-  };
-  const System kSystems[] = {{RtMidi::LINUX_ALSA, "ALSA sequencer"}, {RtMidi::UNIX_JACK, "JACK server"}};
-  // The JACK client library must never start a server of its own.
-  setenv("JACK_NO_START_SERVER", "1", 0);
   std::vector<std::string> running;
-  for (const System& system : kSystems) {
-    Reports reports;
-    try {
+  for (RtMidi::Api api : kMidiApis) {
+    MidiErrors errors;
+    std::unique_ptr<RtMidiOut> client = makeMidiClient<RtMidiOut>(api, &errors);
+    if (!client) continue;
+    {
       QuietStderr quiet;
-      RtMidiOut client(system.api, "SONTRIX");
-      client.setErrorCallback(noteReport, &reports);
-      client.getPortCount();
-    } catch (const RtMidiError&) {
-      continue;
+      client->getPortCount();
     }
-    if (!reports.warned && !reports.failed) running.push_back(system.name);
+    if (errors.warned || errors.failed) continue;
+    running.push_back(api == RtMidi::LINUX_ALSA ? "ALSA sequencer" : "JACK server");
   }
   return running;
 }
