@@ -6,12 +6,24 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "ui/font.h"
 #include "support/fresh_machine.h"
 
 namespace ui_test {
+
+struct Probe {
+  int x, y, colour;
+};
+
+// Each probed pixel has its colour.
+inline void expectProbes(const std::vector<Probe>& probes) {
+  for (const Probe& p : probes)
+    EXPECT_EQ(sim::pixel(p.x, p.y), p.colour) << "at (" << p.x << "," << p.y << ")";
+}
 
 // A fresh machine in graphics mode with an empty screen (colour 0).
 inline void freshScreen() {

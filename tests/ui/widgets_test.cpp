@@ -7,14 +7,7 @@
 
 namespace {
 
-struct Probe {
-  int x, y, colour;
-};
-
-void expectProbes(const std::vector<Probe>& probes) {
-  for (const Probe& p : probes)
-    EXPECT_EQ(sim::pixel(p.x, p.y), p.colour) << "at (" << p.x << "," << p.y << ")";
-}
+using ui_test::expectProbes;
 
 TEST(Widgets, LabelOfFourteenCharactersSpansItsFrame) {
   ui_test::freshScreen();
