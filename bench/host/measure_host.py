@@ -83,6 +83,39 @@ def threads(pid):
     return len(os.listdir("/proc/%d/task" % pid))
 
 
+def thread_runs(pid):
+    """Per thread: name, CPU ns and the times it was put on a CPU (its
+    wakeups), from /proc/PID/task/*/schedstat."""
+    result = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                ns, _, runs = (int(v) for v in f.read().split())
+            with open("/proc/%d/task/%s/comm" % (pid, tid)) as f:
+                name = f.read().strip()
+        except OSError:
+            continue
+        result[tid] = (name, ns, runs)
+    return result
+
+
+def idle_figures(pid, seconds):
+    """CPU share and wakeups a second of the whole process and per thread."""
+    a = thread_runs(pid)
+    time.sleep(seconds)
+    b = thread_runs(pid)
+    total_ns = total_runs = 0
+    per_thread = []
+    for tid, (name, ns, runs) in b.items():
+        ns0, runs0 = a[tid][1:] if tid in a else (0, 0)
+        total_ns += ns - ns0
+        total_runs += runs - runs0
+        if runs - runs0 > 0:
+            per_thread.append("%s %.1f/s" % (name, (runs - runs0) / seconds))
+    return (100.0 * total_ns / 1e9 / seconds, total_runs / seconds, len(b),
+            ", ".join(per_thread) if per_thread else "no thread woke")
+
+
 def measure_idle(build, seconds):
     rows = []
     for label, outputs, extra, options in [
@@ -91,11 +124,9 @@ def measure_idle(build, seconds):
             ("synthesizer (TimGM6mb, 48 kHz, 256 frames) + capture",
              ["synth", "capture:CAPTURE"], {"SDL_AUDIODRIVER": "dummy"}, [])]:
         p, _ = start(build, outputs, extra, settle=3.0, options=options)
-        a = cpu_seconds(p.pid)
-        time.sleep(seconds)
-        b = cpu_seconds(p.pid)
-        rows.append(("Idle CPU in the ready state, " + label, "%.2f %% of one core (%d threads)" %
-                     (100.0 * (b - a) / seconds, threads(p.pid))))
+        cpu, wakeups, count, per_thread = idle_figures(p.pid, seconds)
+        rows.append(("Idle in the ready state, %s, %g s" % (label, seconds),
+                     "%.3f %% of one core, %.1f wakeups/s (%d threads; %s)" % (cpu, wakeups, count, per_thread)))
         stop(p)
     return rows
 

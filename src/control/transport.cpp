@@ -396,6 +396,7 @@ Next playLoop() {
     InputEvent note;
     while (nextInputEvent(&note))
       if (!takePedal(note)) playInputNote(note, kSoundOnly);
+    wakeAtPlayTime(store.times[i]);
     ClickOutcome click = pollClick(LoopKind::Play);
     uint8_t code;
     switch (click.kind) {
@@ -478,6 +479,7 @@ void startPlayRecord() {
   transport.sourceLive = 1;
   // A running metronome clicks on the next tick.
   state.metronomeCount = static_cast<int16_t>(state.metronomeTicks.load() - 1);
+  scheduleClick();
 }
 
 Next playRecordKeyEvent(int code) {
@@ -540,6 +542,7 @@ Next playRecordLoop() {
       if (next != Next::Stay) return next;
       continue;
     }
+    if (transport.sourceLive) wakeAtTick(store.backupTimes[transport.sourceIndex]);
     ClickOutcome click = pollClick(LoopKind::PlayRecord);
     uint8_t code;
     switch (click.kind) {

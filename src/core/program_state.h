@@ -17,6 +17,22 @@ constexpr int kMinCapacity = 30;    // the set-back of 20 and the 30 free entrie
 constexpr uint16_t kDefaultMidiDataPort = 0x330;
 constexpr const char* kDefaultFileName = "stsontx.mid";
 
+// A count that goes up by one at every timer interrupt. It is not counted:
+// it is read from the timer's interrupt count, so nothing has to run while no
+// one looks. What it keeps is the interrupt at which it stood at zero; a store
+// moves that, so the next step still comes at the next interrupt.
+template <typename T>
+struct InterruptCount {
+  std::atomic<int64_t> zeroAt;  // interrupt at which the count was (or would have been) 0
+
+  // The count at a given interrupt, not cut to the width of T.
+  int64_t at(uint64_t interrupt) const { return static_cast<int64_t>(interrupt) - zeroAt.load(); }
+  T load() const { return static_cast<T>(static_cast<uint32_t>(at(timerInterruptCount()))); }
+  void operator=(T value) {
+    zeroAt.store(static_cast<int64_t>(timerInterruptCount()) - static_cast<int64_t>(value));
+  }
+};
+
 // Per-channel tables, indexed by channel - 1.
 struct ChannelSettings {
   int16_t patch[kChannelCount];       // instrument as shown: 1..128, channel 10 129..192
@@ -40,9 +56,9 @@ struct ProgramState {
   // are atomic.
   std::atomic<int16_t> metronomeOn;     // 0/1: the click is switched on
   std::atomic<int16_t> metronomeTicks;  // 5..600 ticks from click to click
-  std::atomic<int16_t> metronomeCount;  // ticks since the last click (the handler's)
+  InterruptCount<int16_t> metronomeCount;  // ticks since the last click (the handler's)
   int16_t bpmTenths;                    // tempo shown, tenths of a beat per minute
-  std::atomic<uint32_t> tickCounter;    // ticks since the clock was last set
+  InterruptCount<uint32_t> tickCounter;   // ticks since the clock was last set
   int16_t clockPhase;                   // 0..8: paces the BIOS clock correction (handler only)
 
   // Event store bookkeeping.

@@ -65,7 +65,8 @@ void mouseMovePointer(int x, int y);
 // status of a queued change is current, the position reads give the position
 // of that change; otherwise the live position.
 // A status read that finds nothing new since the last one may wait until the
-// next timer tick or input event (the platform's way of not burning the CPU).
+// next input event or the deadline given to timerWakePollsAt (the platform's
+// way of not burning the CPU).
 uint16_t mouseReadButtons();
 int mouseReadX();
 int mouseReadY();
@@ -97,8 +98,8 @@ enum ScanCode : uint8_t {
 // Port 60: the last scan code byte (set 1) the controller delivered. Bytes
 // are queued; each becomes the port's value only after the previous one was
 // read once, so none is lost between two reads of a polling loop. A read that
-// finds nothing new since the last one may wait until the next timer tick or
-// input event.
+// finds nothing new since the last one may wait until the next input event or
+// the deadline given to timerWakePollsAt.
 uint8_t keyboardReadDataPort();
 // The port as the real controller shows it after the program has not read it
 // for a while (start-up, a prompt answered with the mouse): the last byte
@@ -120,6 +121,13 @@ int consoleReadChar();
 // Interrupt 8 runs at 1,193,182 / divisor Hz. At power-up the vector holds the
 // platform's BIOS handler, which advances the time-of-day count, and the
 // divisor is 65,536.
+//
+// Nothing runs to count the interrupts: their number is read from the clock.
+// The handler runs once for every interrupt, in order, but the platform may
+// run it later than the interrupt's moment and for several at once (when the
+// vector or the divisor changes, when the BIOS count is read, or together
+// with one it runs on time). It runs on time for the interrupts asked for
+// with timerServeOnTime: those at which it does something that is heard.
 // ---------------------------------------------------------------------------
 using TimerHandler = void (*)();
 
@@ -128,8 +136,22 @@ void timerSetVector(TimerHandler handler);
 // Port 40: counter 0 of the interval timer, low byte then high byte of the
 // divisor (0 stands for 65,536).
 void timerWriteCounter0(uint8_t byte);
-// The BIOS time-of-day count at 0040:006C.
+// The BIOS time-of-day count at 0040:006C, the handler run for every
+// interrupt so far.
 std::atomic<uint32_t>& biosTimeOfDay();
+// Interrupts raised since power-up. Inside the handler: the interrupt it is
+// running for.
+uint64_t timerInterruptCount();
+// The handler must have run for this interrupt (and every one before it) by
+// the interrupt's moment. A request stands until then; of several, the
+// earliest counts. One already past is served at once.
+void timerServeOnTime(uint64_t interrupt);
+// The waits of the reads above end at the latest when timerInterruptCount
+// reaches this (the next moment the running loop has something to do); the
+// deadline reached counts once as something new for every read. Of several
+// not yet reached the earliest counts (a wake too early only makes the loop
+// look again); 0 asks for nothing.
+void timerWakePollsAt(uint64_t interrupt);
 
 // ---------------------------------------------------------------------------
 // [SECTION] MIDI interface (MPU-401 in UART mode)

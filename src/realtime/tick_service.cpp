@@ -7,20 +7,19 @@
 #include "realtime/midi_out.h"
 
 void tickInterrupt() {
-  state.tickCounter.fetch_add(1);
   ++state.clockPhase;
   if (state.metronomeOn.load()) {
+    uint64_t now = timerInterruptCount();
+    int16_t ticks = state.metronomeTicks.load();
     // At or past the pace, not only at it: a change of pace may land between
     // the main flow's store and this test.
-    int16_t count = static_cast<int16_t>(state.metronomeCount.load() + 1);
-    if (count >= state.metronomeTicks.load()) {
-      state.metronomeCount = 0;
+    if (state.metronomeCount.at(now) >= ticks) {
+      state.metronomeCount.zeroAt.store(static_cast<int64_t>(now));
       sendByte(0x99);
       sendByte(0x21);
       sendByte(0x7F);
-    } else {
-      state.metronomeCount = count;
     }
+    scheduleClick();
   }
   // The BIOS handler we chain to adds one on every interrupt; taking one off
   // on seven of eight keeps the time of day at its normal rate.
@@ -29,6 +28,12 @@ void tickInterrupt() {
   else
     biosTimeOfDay().fetch_sub(1);
   if (state.savedTimerVector) state.savedTimerVector();
+}
+
+void scheduleClick() {
+  if (!state.metronomeOn.load()) return;
+  int64_t due = state.metronomeCount.zeroAt.load() + state.metronomeTicks.load();
+  timerServeOnTime(due > 0 ? static_cast<uint64_t>(due) : 1);
 }
 
 void installTickService() {
@@ -62,6 +67,34 @@ uint32_t playTime() {
   // fit 32 bits.
   int64_t t = static_cast<int64_t>(state.tickCounter.load()) * state.playbackSpeed / 100;
   return t > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(t);
+}
+
+namespace {
+
+// The interrupt at which the tick counter reaches t; 0 when it never does
+// (beyond the 32 bits of the counter).
+uint64_t interruptAtTick(uint64_t t) {
+  if (t > 0xFFFFFFFFull) return 0;
+  uint32_t now = state.tickCounter.load();
+  int64_t zero = state.tickCounter.zeroAt.load();
+  // A time already passed is due at once.
+  if (t <= now) return timerInterruptCount();
+  return static_cast<uint64_t>(zero + static_cast<int64_t>(t));
+}
+
+}  // namespace
+
+void wakeAtTick(uint32_t t) { timerWakePollsAt(interruptAtTick(t)); }
+
+void wakeAfterBiosCounts(uint32_t counts) {
+  // The time of day keeps its normal rate: one step every 65,536 input clocks.
+  timerWakePollsAt(timerInterruptCount() + uint64_t{counts} * (65536 / kFastTimerDivisor));
+}
+
+void wakeAtPlayTime(uint32_t t) {
+  // The first counter value whose play time reaches t.
+  uint64_t speed = static_cast<uint64_t>(state.playbackSpeed > 0 ? state.playbackSpeed : 100);
+  timerWakePollsAt(interruptAtTick((uint64_t{t} * 100 + speed - 1) / speed));
 }
 
 void rescaleClock(int oldSpeed, int newSpeed) {

@@ -21,6 +21,7 @@ void setTicks(int ticks) {
   state.metronomeCount = 0;
   state.metronomeTicks = static_cast<int16_t>(ticks < kFewestTicks ? kFewestTicks : ticks > kMostTicks ? kMostTicks : ticks);
   state.bpmTenths = bpmTenthsFor(state.metronomeTicks);
+  scheduleClick();
   showMetronomeTempo(state.metronomeTicks, state.bpmTenths);
 }
 
@@ -59,6 +60,7 @@ void metronomeToggle() {
   // a stale count.
   state.metronomeCount = static_cast<int16_t>(state.metronomeTicks.load() - 1);
   state.metronomeOn = state.metronomeOn.load() ? 0 : 1;
+  scheduleClick();
   showMetronomeState(state.metronomeOn.load());
 }
 

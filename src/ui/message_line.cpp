@@ -80,6 +80,7 @@ void showMessage(const char* text) {
   hidePointer();
   drawMessageText(text);
   setClock(0);
+  wakeAtTick(kMessageTicks);
   movePointerToMessage();
   showPointer();
   // Keys typed before the message (during a load, or into its question) were
@@ -107,7 +108,10 @@ void showTimedMessage(const char* text) {
 }
 
 void expireTimedMessage() {
-  if (timed.shown && biosTimeOfDay().load() - timed.since >= kTimedMessageCounts) dropTimedMessage();
+  if (!timed.shown) return;
+  uint32_t passed = biosTimeOfDay().load() - timed.since;
+  if (passed >= kTimedMessageCounts) dropTimedMessage();
+  else wakeAfterBiosCounts(kTimedMessageCounts - passed);  // the loop then looks again
 }
 
 void resetTimedMessage() { timed = TimedMessage{}; }

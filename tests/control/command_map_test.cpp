@@ -293,6 +293,15 @@ TEST(CommandMap, RegionsOfOneLoopNeverOverlap) {
     }
 }
 
+// The ready loop's polling of the mouse, until the machine stops at `tick`.
+void pollClickUntil(uint32_t tick) {
+  sim::stopAt(tick);
+  try {
+    for (;;) pollClick(LoopKind::Ready);
+  } catch (const sim::Stopped&) {
+  }
+}
+
 TEST(CommandMap, HeldButtonActsOnceAndNeedsAReleaseFirst) {
   baseline();
   sim::mouseMove(0, 540, 352);
@@ -301,7 +310,7 @@ TEST(CommandMap, HeldButtonActsOnceAndNeedsAReleaseFirst) {
   sim::mouseButtons(30, 1);
   sim::advance(0);
   setClickArmed(false);  // the press that started this loop
-  for (int k = 0; k < 40; ++k) pollClick(LoopKind::Ready);
+  pollClickUntil(40);
   EXPECT_EQ(state.playbackSpeed, 130) << "only the press after the release acts";
   // Dragging does not follow the pointer: one change at the press position.
   baseline();
@@ -309,7 +318,7 @@ TEST(CommandMap, HeldButtonActsOnceAndNeedsAReleaseFirst) {
   sim::mouseMove(sim::now(), 170, 346);
   sim::mouseButtons(sim::now(), 1);
   sim::mouseMove(sim::now() + 2, 250, 346);
-  for (int k = 0; k < 10; ++k) pollClick(LoopKind::Ready);
+  pollClickUntil(sim::now() + 10);
   EXPECT_EQ(state.channel.volume[4], 10);
 }
 

@@ -34,10 +34,11 @@ void clickingHandler() {
   midiWriteDataPort(0x330, 0x21);
   midiWriteDataPort(0x330, 0x7F);
   clicks.fetch_add(1);
+  timerServeOnTime(timerInterruptCount() + 1);  // every interrupt on time
 }
 
-void waitForTicks(uint64_t from, uint64_t ticks) {
-  for (int i = 0; i < 400 && hostTickSerial() < from + ticks; ++i)
+void waitForInterrupts(uint64_t from, uint64_t count) {
+  for (int i = 0; i < 400 && timerInterruptCount() < from + count; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
@@ -52,6 +53,7 @@ TEST(HostMachine, MessagesStayWholeWhileTheTimerClicks) {
   timerSetVector(clickingHandler);
   timerWriteCounter0(0x00);
   timerWriteCounter0(0x04);  // divisor 1024: 1165 ticks a second, clicks racing the main flow
+  timerServeOnTime(timerInterruptCount() + 1);
 
   midiWriteStatusPort(0x331, 0x3F);
   uint64_t start = hostTickSerial();
@@ -102,17 +104,15 @@ TEST(HostMachine, TheBiosHandlerKeepsTheTimeOfDay) {
   hostStartTimer();
   chained = timerGetVector();
   uint32_t before = biosTimeOfDay().load();
-  uint64_t serial = hostTickSerial();
-  waitForTicks(serial, 3);  // 18.2 a second
+  waitForInterrupts(timerInterruptCount(), 3);  // 18.2 a second
   uint32_t slow = biosTimeOfDay().load() - before;
   EXPECT_GE(slow, 3u);
 
   timerSetVector(countingHandler);
   timerWriteCounter0(0x00);
   timerWriteCounter0(0x20);  // the new rate applies after the high byte
-  serial = hostTickSerial();
   before = biosTimeOfDay().load();
-  waitForTicks(serial, 40);
+  waitForInterrupts(timerInterruptCount(), 40);
   timerSetVector(chained);
   uint32_t advanced = biosTimeOfDay().load() - before;
   int ticks = fastTicks.load();
@@ -123,6 +123,32 @@ TEST(HostMachine, TheBiosHandlerKeepsTheTimeOfDay) {
   // One BIOS count per eight fast ticks (give or take the ticks around the
   // handler change).
   EXPECT_NEAR(static_cast<int>(advanced), ticks / 8, 2);
+}
+
+std::atomic<uint64_t> lazyRuns{0};
+void lazyHandler() { lazyRuns.fetch_add(1); }
+
+TEST(HostMachine, TheHandlerRunsOnlyWhenAskedYetForEveryInterrupt) {
+  hostStartTimer();
+  TimerHandler bios = timerGetVector();
+  timerSetVector(lazyHandler);
+  timerWriteCounter0(0x00);
+  timerWriteCounter0(0x20);
+  uint64_t from = timerInterruptCount();
+  lazyRuns = 0;
+  waitForInterrupts(from, 20);
+  EXPECT_EQ(lazyRuns.load(), 0u) << "nothing was due, yet the thread ran the handler";
+  uint64_t due = timerInterruptCount() + 5;
+  timerServeOnTime(due);
+  waitForInterrupts(due, 2);
+  uint64_t ran = lazyRuns.load();
+  EXPECT_GE(ran, due - from) << "the interrupt asked for and every one before it";
+  EXPECT_LE(ran, due - from + 3) << "and no more than were raised by then";
+  timerSetVector(bios);
+  EXPECT_GE(lazyRuns.load(), timerInterruptCount() - from - 1) << "the change of vector serves the rest";
+  timerWriteCounter0(0xFF);
+  timerWriteCounter0(0xFF);
+  hostStopTimer();
 }
 
 TEST(HostMachine, AFailingOutputIsReportedOnceAndTheRunGoesOn) {

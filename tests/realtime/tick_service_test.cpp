@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/program_state.h"
+#include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "realtime/tick_service.h"
 #include "support/fresh_machine.h"
@@ -47,9 +48,9 @@ TEST(TickService, CounterAdvancesOncePerTickAndTheBiosClockKeepsItsRate) {
   EXPECT_EQ(sim::biosCount() - bios, 1000u);
   removeTickService();
   EXPECT_EQ(sim::timerDivisor(), 0xFFFFu);
-  uint32_t before = state.tickCounter.load();
-  sim::advance(80);
-  EXPECT_EQ(state.tickCounter.load(), before) << "the handler is gone";
+  bios = sim::biosCount();
+  sim::advance(8 * 100);
+  EXPECT_EQ(sim::biosCount() - bios, 100u) << "the handler and its correction are gone";
 }
 
 TEST(TickService, PlayTimeScalesWithSpeedAndRescalingKeepsIt) {
@@ -81,6 +82,7 @@ TEST(TickService, MetronomeClicksOnTheNextTickThenEveryPace) {
   uint32_t start = sim::now();
   state.metronomeCount = 72;
   state.metronomeOn = 1;
+  scheduleClick();
   sim::advance(150);
   auto ticks = clickTicks();
   ASSERT_EQ(ticks.size(), 3u);
@@ -93,8 +95,60 @@ TEST(TickService, MetronomeRecoversWhenTheCountPassedThePace) {
   installed();
   state.metronomeOn = 1;
   state.metronomeCount = 90;  // left beyond a pace that was just lowered
+  scheduleClick();
   sim::advance(5);
   EXPECT_EQ(clickTicks().size(), 1u);
+}
+
+TEST(TickService, NoClickIsHeardUnlessTheTimerIsToldOfIt) {
+  installed();
+  state.metronomeCount = 72;
+  state.metronomeOn = 1;
+  sim::advance(150);
+  EXPECT_TRUE(clickTicks().empty()) << "the handler ran on time without being asked";
+  state.metronomeCount = 72;
+  scheduleClick();
+  sim::advance(1);
+  EXPECT_EQ(clickTicks().size(), 1u);
+  state.metronomeOn = 0;
+  sim::advance(200);
+  EXPECT_EQ(clickTicks().size(), 1u);
+}
+
+// Reads the keyboard port until a read has slept (a read after something new
+// and the second look after it come back at once).
+void readUntilAsleep() {
+  uint32_t before = sim::now();
+  for (int i = 0; i < 3 && sim::now() == before; ++i) keyboardReadDataPort();
+}
+
+TEST(TickService, APollSleepsUntilTheLoopsDeadlineAndNoLonger) {
+  struct Case {
+    int speed;
+    uint32_t due;  // play time of the deadline
+  };
+  const Case cases[] = {{100, 50}, {130, 100}, {490, 7}, {10, 3}, {250, 1}};
+  for (const Case& c : cases) {
+    installed();
+    state.playbackSpeed = static_cast<int16_t>(c.speed);
+    setClock(0);
+    wakeAtPlayTime(c.due);
+    readUntilAsleep();
+    uint32_t counter = state.tickCounter.load();
+    EXPECT_GE(playTime(), c.due) << c.speed;
+    EXPECT_LT(uint64_t{counter - 1} * c.speed / 100, c.due) << c.speed << ": woke a tick late";
+  }
+  installed();
+  setClock(0);
+  wakeAtTick(40);
+  sim::keyDown(25, 0x10);
+  readUntilAsleep();
+  EXPECT_EQ(state.tickCounter.load(), 25u) << "input ends the wait before the deadline";
+  readUntilAsleep();
+  EXPECT_EQ(state.tickCounter.load(), 40u);
+  sim::keyDown(300, 0x11);
+  readUntilAsleep();
+  EXPECT_EQ(sim::now(), 300u) << "with no deadline only input ends the wait";
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // platform/platform.h.
 //
 // Threads: the main thread runs the logic, the window and its events; the
-// timer thread runs the installed interrupt handler; the audio thread renders
-// the synthesizer; RtMidi's threads read the MIDI input. The MIDI outputs
-// are reached from the first two under one lock.
+// timer thread runs the installed interrupt handler when it must run on time;
+// the audio thread renders the synthesizer; RtMidi's threads read the MIDI
+// input. The MIDI outputs are reached from the first two under one lock.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ uint64_t hostMicrosecondsSinceStart();
 // a write instead of ending the program), the wake descriptor.
 void hostInitProcess();
 // A descriptor that becomes readable when the main thread should look again
-// (a tick, a quit request); hostWake may be called from a signal handler.
+// (a quit request); hostWake may be called from a signal handler.
 int hostWakeDescriptor();
 void hostWake();
 void hostDrainWake();
@@ -41,15 +41,20 @@ struct QuietStderr {
 // Starts the timer thread at the BIOS rate with the BIOS handler installed.
 void hostStartTimer();
 void hostStopTimer();
-// Handler calls completed so far; the main thread's polls compare it.
+// Interrupts the handler has run for so far.
 uint64_t hostTickSerial();
-// The deadline of the tick whose handler runs now (monotonic ns), for
+// The moment of the interrupt whose handler runs now (monotonic ns), for
 // measuring how late the handler ran.
 uint64_t hostTickDueNanoseconds();
 // "SCHED_FIFO 80" or "SCHED_OTHER, timer slack 1 ns".
 std::string hostTimerPolicy();
-// Called by the timer thread after each tick (host_video.cpp).
-void hostVideoTickHappened();
+// The polls' deadline (timerWakePollsAt), main thread only: true with its
+// monotonic time while it lies ahead; once reached it is cleared and counted
+// in hostPollWakeSerial.
+bool hostPollDeadline(uint64_t& ns);
+uint64_t hostPollWakeSerial();
+// From another thread (MIDI input arrived): the main thread's wait ends now.
+void hostVideoWake();
 
 // --- Display and input (host_video.cpp) -------------------------------------
 // SDL video started; false (with the reason) when there is no display and no

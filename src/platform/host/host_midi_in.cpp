@@ -43,7 +43,7 @@ void push(const MidiInputMessage& m) {
     midiIn.waiting = true;
   }
   midiIn.arrived = true;
-  hostVideoTickHappened();  // wakes the main thread's poll as a tick would
+  hostVideoWake();
 }
 
 // On RtMidi's thread. System messages (clock, active sensing, SysEx) are

@@ -29,7 +29,7 @@ namespace {
 struct Process {
   uint64_t startNs;                  // monotonic time at the start of main
   bool utf8;                         // standard output is converted to UTF-8
-  int wakeFd = -1;                   // eventfd: a tick or a quit request
+  int wakeFd = -1;                   // eventfd: a quit request
   std::atomic<bool> quit{false};     // the user asked to end the program
   std::atomic<int> signalCount{0};   // quit signals received
   char dataDir[4096];                // processDataDirectory's answer

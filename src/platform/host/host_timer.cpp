@@ -1,9 +1,10 @@
-// The system timer: a thread that calls the installed interrupt handler at
-// 1,193,182 / divisor Hz on an absolute schedule, and the BIOS's own handler
-// that keeps the time-of-day count.
+// The system timer without a tick: the interrupts counter 0 raises are read
+// from the monotonic clock, and a thread runs the installed handler for them
+// only when it was asked to run one on time (the metronome's click), sleeping
+// on an absolute deadline until then. The BIOS's own handler keeps the
+// time-of-day count.
 #include <pthread.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/prctl.h>
 #include <time.h>
 
@@ -22,38 +23,104 @@ constexpr uint64_t kTimerInputHz = 1193182;
 constexpr uint32_t kBiosDivisor = 65536;
 constexpr uint32_t kBiosTicksPerDay = 0x1800B0;
 constexpr int kRealTimePriority = 80;
-// A schedule this far behind (the process was stopped, the machine
-// suspended) starts again from now instead of firing the missed ticks in a
-// burst.
-constexpr uint64_t kMaxBehindNs = 100000000;
 
 struct Timer {
+  // Under `lock`: the rate, the on-time request, the thread's stop.
+  pthread_mutex_t lock;         // priority inheritance: the timer thread may wait on it
+  pthread_cond_t changed;       // wakes the thread: a new request, a new rate, the stop
+  uint64_t baseCount;           // interrupts raised when the divisor was last loaded
+  uint64_t baseNs;              // monotonic time of that load
+  uint32_t divisor = kBiosDivisor;
+  uint64_t onTimeDue;           // earliest interrupt to serve on time; 0 = none
+  bool stop;
+
+  // Under `serveLock`: running the handler, from either thread.
+  pthread_mutex_t serveLock;
+  uint64_t served;              // interrupts the handler has run for
+  std::atomic<uint64_t> serial{0};  // the same, for the tests that watch it
+  std::atomic<uint64_t> dueNs{0};   // moment of the interrupt being served
+
   std::atomic<TimerHandler> vector{nullptr};  // interrupt 8
-  std::atomic<uint32_t> divisor{kBiosDivisor};
   std::atomic<uint32_t> biosCount{0};         // 0040:006C
-  std::atomic<uint64_t> serial{0};            // handler calls completed
-  std::atomic<uint64_t> dueNs{0};             // deadline of the running tick
-  std::atomic<bool> stop{false};
   uint8_t lowByte;                            // port 40: low byte written, high byte next
   bool highByteNext;
   pthread_t thread;
   bool running;
   std::string policy;
+
+  // The main thread's poll deadline.
+  uint64_t pollDue;             // 0 = none
+  uint64_t pollWakes;           // deadlines reached
 };
 
 Timer timer;
+thread_local uint64_t servingNow = 0;  // the interrupt this thread runs the handler for
+
+void initLocks() {
+  static const bool ready = [] {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT);
+    pthread_mutex_init(&timer.lock, &attr);
+    pthread_mutex_init(&timer.serveLock, &attr);
+    pthread_mutexattr_destroy(&attr);
+    pthread_condattr_t cattr;
+    pthread_condattr_init(&cattr);
+    pthread_condattr_setclock(&cattr, CLOCK_MONOTONIC);
+    pthread_cond_init(&timer.changed, &cattr);
+    pthread_condattr_destroy(&cattr);
+    timer.baseNs = hostMonotonicNanoseconds();
+    return true;
+  }();
+  (void)ready;
+}
 
 void biosTimerHandler() {
   uint32_t count = timer.biosCount.fetch_add(1) + 1;
   if (count == kBiosTicksPerDay) timer.biosCount.store(0);  // midnight
 }
 
-void onWakeSignal(int) {}
-int wakeSignal() { return SIGRTMIN + 1; }
+// Under `lock`. Exact: times are computed from the load of the divisor, never
+// accumulated.
+uint64_t raisedAt(uint64_t ns) {
+  if (ns <= timer.baseNs) return timer.baseCount;
+  unsigned __int128 clocks = static_cast<unsigned __int128>(ns - timer.baseNs) * kTimerInputHz;
+  return timer.baseCount + static_cast<uint64_t>(clocks / (static_cast<uint64_t>(timer.divisor) * 1000000000ull));
+}
 
-// k ticks of the divisor after the schedule's origin, exact (no drift).
-uint64_t offsetNs(uint64_t k, uint32_t divisor) {
-  return static_cast<uint64_t>((static_cast<unsigned __int128>(k) * divisor * 1000000000ull) / kTimerInputHz);
+uint64_t momentOf(uint64_t interrupt) {
+  if (interrupt <= timer.baseCount) return timer.baseNs;
+  unsigned __int128 ns = static_cast<unsigned __int128>(interrupt - timer.baseCount) * timer.divisor * 1000000000ull;
+  return timer.baseNs + static_cast<uint64_t>((ns + kTimerInputHz - 1) / kTimerInputHz);
+}
+
+uint64_t raisedNow() {
+  pthread_mutex_lock(&timer.lock);
+  uint64_t n = raisedAt(hostMonotonicNanoseconds());
+  pthread_mutex_unlock(&timer.lock);
+  return n;
+}
+
+// Under `serveLock`: runs the handler for every interrupt raised up to `upTo`.
+void serveUpTo(uint64_t upTo) {
+  while (timer.served < upTo) {
+    uint64_t n = timer.served + 1;
+    // The rate changes only under serveLock too.
+    timer.dueNs.store(momentOf(n), std::memory_order_relaxed);
+    servingNow = n;
+    TimerHandler handler = timer.vector.load();
+    if (handler) handler();
+    servingNow = 0;
+    timer.served = n;
+    timer.serial.store(n, std::memory_order_release);
+  }
+}
+
+void serveRaised() {
+  if (servingNow) return;  // asked by the handler itself: its caller goes on serving
+  pthread_mutex_lock(&timer.serveLock);
+  serveUpTo(raisedNow());
+  pthread_mutex_unlock(&timer.serveLock);
 }
 
 timespec toTimespec(uint64_t ns) {
@@ -74,43 +141,27 @@ void* timerThread(void*) {
     timer.policy = "SCHED_OTHER, timer slack 1 ns";
   }
 
-  uint32_t divisor = timer.divisor.load();
-  uint64_t origin = hostMonotonicNanoseconds();
-  uint64_t k = 1;
-  while (!timer.stop.load()) {
-    uint64_t deadline = origin + offsetNs(k, divisor);
-    timespec ts = toTimespec(deadline);
-    int rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
-    if (timer.stop.load()) break;
-    if (rc == EINTR) {
-      // Woken for a new divisor: the new rate counts from now.
-      uint32_t now = timer.divisor.load();
-      if (now != divisor) {
-        divisor = now;
-        origin = hostMonotonicNanoseconds();
-        k = 1;
-      }
+  pthread_mutex_lock(&timer.lock);
+  while (!timer.stop) {
+    if (!timer.onTimeDue) {
+      // Nothing is to be heard: sleep until asked.
+      pthread_cond_wait(&timer.changed, &timer.lock);
       continue;
     }
-    timer.dueNs.store(deadline, std::memory_order_relaxed);
-    TimerHandler handler = timer.vector.load();
-    if (handler) handler();
-    timer.serial.fetch_add(1);
-    hostVideoTickHappened();
-    ++k;
-
-    uint32_t now = timer.divisor.load();
-    if (now != divisor) {
-      divisor = now;
-      origin = deadline;
-      k = 1;
+    uint64_t raised = raisedAt(hostMonotonicNanoseconds());
+    if (raised < timer.onTimeDue) {
+      timespec ts = toTimespec(momentOf(timer.onTimeDue));
+      pthread_cond_timedwait(&timer.changed, &timer.lock, &ts);
+      continue;
     }
-    uint64_t t = hostMonotonicNanoseconds();
-    if (t > origin + offsetNs(k, divisor) + kMaxBehindNs) {
-      origin = t;
-      k = 1;
-    }
+    timer.onTimeDue = 0;  // the handler asks again for its next one
+    pthread_mutex_unlock(&timer.lock);
+    pthread_mutex_lock(&timer.serveLock);
+    serveUpTo(raised);
+    pthread_mutex_unlock(&timer.serveLock);
+    pthread_mutex_lock(&timer.lock);
   }
+  pthread_mutex_unlock(&timer.lock);
   return nullptr;
 }
 
@@ -124,25 +175,24 @@ uint32_t secondsSinceMidnight() {
 }  // namespace
 
 void hostStartTimer() {
+  initLocks();
   if (timer.running) return;
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = onWakeSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: the sleep must end
-  sigaction(wakeSignal(), &sa, nullptr);
-
   // The BIOS count starts at the time of day, as after a boot.
   timer.biosCount.store(static_cast<uint32_t>(uint64_t(secondsSinceMidnight()) * kTimerInputHz / kBiosDivisor));
   if (!timer.vector.load()) timer.vector.store(biosTimerHandler);
-  timer.stop.store(false);
+  pthread_mutex_lock(&timer.lock);
+  timer.stop = false;
+  pthread_mutex_unlock(&timer.lock);
   timer.running = pthread_create(&timer.thread, nullptr, timerThread, nullptr) == 0;
 }
 
 void hostStopTimer() {
   if (!timer.running) return;
-  timer.stop.store(true);
-  pthread_kill(timer.thread, wakeSignal());
+  serveRaised();
+  pthread_mutex_lock(&timer.lock);
+  timer.stop = true;
+  pthread_cond_signal(&timer.changed);
+  pthread_mutex_unlock(&timer.lock);
   pthread_join(timer.thread, nullptr);
   timer.running = false;
 }
@@ -151,12 +201,33 @@ uint64_t hostTickSerial() { return timer.serial.load(std::memory_order_acquire);
 uint64_t hostTickDueNanoseconds() { return timer.dueNs.load(std::memory_order_relaxed); }
 std::string hostTimerPolicy() { return timer.policy; }
 
+bool hostPollDeadline(uint64_t& ns) {
+  if (!timer.pollDue) return false;
+  initLocks();
+  pthread_mutex_lock(&timer.lock);
+  bool reached = raisedAt(hostMonotonicNanoseconds()) >= timer.pollDue;
+  ns = momentOf(timer.pollDue);
+  pthread_mutex_unlock(&timer.lock);
+  if (!reached) return true;
+  timer.pollDue = 0;
+  ++timer.pollWakes;
+  return false;
+}
+
+uint64_t hostPollWakeSerial() { return timer.pollWakes; }
+
 TimerHandler timerGetVector() {
   TimerHandler h = timer.vector.load();
   return h ? h : biosTimerHandler;
 }
 
-void timerSetVector(TimerHandler handler) { timer.vector.store(handler ? handler : biosTimerHandler); }
+void timerSetVector(TimerHandler handler) {
+  initLocks();
+  pthread_mutex_lock(&timer.serveLock);
+  serveUpTo(raisedNow());
+  timer.vector.store(handler ? handler : biosTimerHandler);
+  pthread_mutex_unlock(&timer.serveLock);
+}
 
 void timerWriteCounter0(uint8_t byte) {
   if (!timer.highByteNext) {
@@ -167,7 +238,44 @@ void timerWriteCounter0(uint8_t byte) {
   timer.highByteNext = false;
   uint32_t divisor = uint32_t(byte) << 8 | timer.lowByte;
   if (divisor == 0) divisor = 65536;
-  if (timer.divisor.exchange(divisor) != divisor && timer.running) pthread_kill(timer.thread, wakeSignal());
+  initLocks();
+  // The interrupts of the old rate are served with it; the new rate counts
+  // from now.
+  pthread_mutex_lock(&timer.serveLock);
+  serveUpTo(raisedNow());
+  pthread_mutex_lock(&timer.lock);
+  uint64_t now = hostMonotonicNanoseconds();
+  timer.baseCount = raisedAt(now);
+  timer.baseNs = now;
+  timer.divisor = divisor;
+  pthread_cond_signal(&timer.changed);
+  pthread_mutex_unlock(&timer.lock);
+  pthread_mutex_unlock(&timer.serveLock);
 }
 
-std::atomic<uint32_t>& biosTimeOfDay() { return timer.biosCount; }
+std::atomic<uint32_t>& biosTimeOfDay() {
+  initLocks();
+  serveRaised();
+  return timer.biosCount;
+}
+
+uint64_t timerInterruptCount() {
+  if (servingNow) return servingNow;
+  initLocks();
+  return raisedNow();
+}
+
+void timerServeOnTime(uint64_t interrupt) {
+  initLocks();
+  pthread_mutex_lock(&timer.lock);
+  if (!timer.onTimeDue || interrupt < timer.onTimeDue) {
+    timer.onTimeDue = interrupt;
+    // The timer thread asks itself while it serves: it looks again anyway.
+    if (!servingNow) pthread_cond_signal(&timer.changed);
+  }
+  pthread_mutex_unlock(&timer.lock);
+}
+
+void timerWakePollsAt(uint64_t interrupt) {
+  if (interrupt && (!timer.pollDue || interrupt < timer.pollDue)) timer.pollDue = interrupt;
+}

@@ -1,6 +1,6 @@
 // The window and its input: presents the software VGA, turns SDL events into
 // scan codes, button changes and typed characters, and makes the logic's
-// polls wait for the next tick or input instead of spinning.
+// polls sleep until input or the logic's deadline instead of spinning.
 //
 // [SECTION] State
 // [SECTION] Presenting
@@ -33,20 +33,27 @@ namespace {
 // ---------------------------------------------------------------------------
 
 enum class WaitMode {
-  WakeOnly,  // no window input can arrive (headless, or before the window): tick and quit only
+  WakeOnly,  // no window input can arrive (headless, or before the window): deadline and quit only
   XFd,       // poll the X connection and the wake descriptor together
-  SdlWait,   // other drivers: SDL_WaitEventTimeout, woken by a user event per tick
+  SdlWait,   // other drivers: SDL_WaitEventTimeout
 };
 
-constexpr uint64_t kMaxWaitNs = 100000000;  // a poll never sleeps longer than this
+// SDL's own wait cannot watch the wake descriptor: with it a quit signal is
+// seen within this.
+constexpr uint64_t kMaxSdlWaitNs = 1000000000;
+// Characters left in the console queue cut a wait to one timer tick: the
+// loop that asked about them may be about to take the next (a prompt that
+// drops the characters it does not want one at a time).
+constexpr uint64_t kTickNs = 6865675;
 // With the X connection polled, SDL's event pump (a dozen reads of the
 // socket) runs only when the connection has data or an X call may have
 // queued events; and at least this often, for SDL's own housekeeping.
 constexpr uint64_t kPumpAtLeastEveryNs = 50000000;
 
 struct Seen {
-  uint64_t tick;   // hostTickSerial at the previous call
-  uint64_t input;  // inputSerial at the previous call
+  uint64_t deadline;  // hostPollWakeSerial at the previous call
+  uint64_t input;     // inputSerial at the previous call
+  bool quiet;         // the previous call found nothing new
 };
 
 struct Video {
@@ -56,7 +63,7 @@ struct Video {
   int forcedScale;                // --scale, 0 = fit
   SDL_Window* window;
   bool shown;                     // the window is on the desktop (mode 18)
-  std::atomic<WaitMode> waitMode;  // set when the window appears; the timer thread reads it on every tick
+  WaitMode waitMode;              // set when the window appears
   int xfd;                        // the X connection, when x11
   bool pumpNeeded;                // XFd mode: events may wait in the connection or in Xlib's queue
   uint64_t lastPumpNs;
@@ -355,26 +362,30 @@ void service() {
 
 bool somethingNew(const Seen& seen) {
   if (hostMidiInputArrived()) ++video.inputSerial;
-  return hostTickSerial() != seen.tick || video.inputSerial != seen.input;
+  uint64_t ns;
+  hostPollDeadline(ns);  // counts a deadline reached
+  return hostPollWakeSerial() != seen.deadline || video.inputSerial != seen.input;
 }
 
-// Sleeps until the next tick, input event or due present, whichever comes
-// first (at most kMaxWaitNs).
+// Sleeps until the next input event, the logic's deadline or a due present,
+// whichever comes first; with none of them, until input.
 void waitForSomething(const Seen& seen) {
   service();
   if (somethingNew(seen)) return;
-  // Drained only now, and checked again, so that a tick between the check
-  // and the poll still wakes the poll.
+  // Drained only now, and checked again, so that a quit request between the
+  // check and the poll still wakes the poll.
   hostDrainWake();
   if (somethingNew(seen)) return;
 
-  uint64_t timeout = kMaxWaitNs;
-  if (video.shown && changesPending()) {
-    uint64_t due = presentDueNs(), now = nowNs();
-    timeout = due > now ? due - now : 0;
-    if (timeout > kMaxWaitNs) timeout = kMaxWaitNs;
-  }
+  constexpr uint64_t kForever = ~uint64_t{0};
+  uint64_t until = kForever, deadline;
+  if (hostPollDeadline(deadline)) until = deadline;
+  if (video.shown && changesPending() && presentDueNs() < until) until = presentDueNs();
+  uint64_t now = nowNs();
+  uint64_t timeout = until == kForever ? kForever : (until > now ? until - now : 0);
+  if (!charQueueEmpty(video.chars) && timeout > kTickNs) timeout = kTickNs;
   if (video.waitMode == WaitMode::SdlWait) {
+    if (timeout > kMaxSdlWaitNs) timeout = kMaxSdlWaitNs;
     video.sdlWaiting.store(true);
     if (!somethingNew(seen)) {
       SDL_Event e;
@@ -386,17 +397,31 @@ void waitForSomething(const Seen& seen) {
     pollfd fds[2] = {{hostWakeDescriptor(), POLLIN, 0}, {video.xfd, POLLIN, 0}};
     int n = video.waitMode == WaitMode::XFd ? 2 : 1;
     timespec ts = {static_cast<time_t>(timeout / 1000000000ull), static_cast<long>(timeout % 1000000000ull)};
-    int ready = ppoll(fds, static_cast<nfds_t>(n), &ts, nullptr);
+    int ready = ppoll(fds, static_cast<nfds_t>(n), timeout == kForever ? nullptr : &ts, nullptr);
     if (ready <= 0 || (n == 2 && fds[1].revents != 0)) video.pumpNeeded = true;
   }
   service();
 }
 
-Seen seenNow() { return {hostTickSerial(), video.inputSerial}; }
+Seen seenNow() { return {hostPollWakeSerial(), video.inputSerial, false}; }
+
+// A read that finds nothing new waits only when the read of the same port
+// before it found nothing new either: a loop that looks twice at what it has
+// just got (a gesture's second look) sees it again, as it would have a tick
+// later, and does not wait for the next input to change it.
+void waitUnlessNew(Seen& seen, bool queued) {
+  bool fresh = queued || somethingNew(seen);
+  if (!fresh && seen.quiet) {
+    waitForSomething(seen);
+    fresh = true;  // or a present fell due: the next read waits again either way
+  }
+  seen = seenNow();
+  seen.quiet = !fresh;
+}
 
 }  // namespace
 
-void hostVideoTickHappened() {
+void hostVideoWake() {
   hostWake();
   if (video.waitMode == WaitMode::SdlWait && video.sdlWaiting.exchange(false)) {
     SDL_Event e;
@@ -474,8 +499,7 @@ void mouseMovePointer(int x, int y) {
 
 uint16_t mouseReadButtons() {
   service();
-  if (!buttonQueueHasNew(video.buttons)) waitForSomething(video.mouseSeen);
-  video.mouseSeen = seenNow();
+  waitUnlessNew(video.mouseSeen, buttonQueueHasNew(video.buttons));
   return buttonQueueRead(video.buttons);
 }
 
@@ -490,8 +514,7 @@ void mouseLimitY(int least, int greatest) { vgaPointerLimitY(least, greatest); }
 
 uint8_t keyboardReadDataPort() {
   service();
-  if (!scanPortHasNew(video.port)) waitForSomething(video.keyboardSeen);
-  video.keyboardSeen = seenNow();
+  waitUnlessNew(video.keyboardSeen, scanPortHasNew(video.port));
   return scanPortRead(video.port);
 }
 

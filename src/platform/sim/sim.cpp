@@ -34,7 +34,7 @@ struct Machine {
   uint32_t stopTick;
   bool stopSet;
   uint32_t idleLimit;
-  uint64_t generation;  // advances with every tick and every arriving input
+  uint64_t generation;  // advances with every arriving input and every poll deadline reached
   uint64_t nextOrder;
   std::vector<ScriptedInput> script;  // sorted by (tick, order)
   size_t nextInput;
@@ -43,6 +43,11 @@ struct Machine {
   TimerHandler vector;
   uint32_t divisor;
   uint32_t pitClocks;  // interval timer input clocks since the last interrupt
+  uint64_t raised;     // interrupts raised so far
+  uint64_t served;     // interrupts the handler has run for
+  uint64_t serving;    // the interrupt the handler runs for now; 0 outside it
+  uint64_t onTimeDue;  // earliest interrupt to be served on time; 0 = none
+  uint64_t pollDue;    // the polls' deadline; 0 = none
   bool counterHighNext;
   uint8_t counterLow;
   std::atomic<uint32_t> biosCount;
@@ -50,12 +55,14 @@ struct Machine {
   // Keyboard controller and console, by the host's rules.
   ScanPort port;
   uint64_t keyboardSeen;
+  bool keyboardQuiet;  // the last read of the port found nothing new
   CharQueue chars;
 
   // Mouse.
   ButtonQueue buttons;
   uint16_t liveButtons;  // the buttons as the last scripted change left them
   uint64_t mouseSeen;
+  bool mouseQuiet;
 
   MidiInputQueue midiIn;  // messages from the scripted MIDI input
 
@@ -109,23 +116,62 @@ bool deliverDue() {
   return any;
 }
 
+// Runs the handler for the interrupts raised and not yet served.
+void serveRaised() {
+  if (m.serving) return;  // the handler itself asked; its caller goes on serving
+  while (m.served < m.raised) {
+    m.serving = ++m.served;
+    if (m.vector) m.vector();
+    m.serving = 0;
+  }
+}
+
+void checkDeadlines() {
+  while (m.onTimeDue && m.raised >= m.onTimeDue) {
+    m.onTimeDue = 0;
+    serveRaised();
+  }
+  if (m.pollDue && m.raised >= m.pollDue) {
+    m.pollDue = 0;
+    ++m.generation;
+  }
+}
+
 void runOneTick() {
   ++m.now;
   m.pitClocks += 8192;
   while (m.pitClocks >= m.divisor) {
     m.pitClocks -= m.divisor;
-    if (m.vector) m.vector();
+    ++m.raised;
   }
-  ++m.generation;
+  checkDeadlines();
   deliverDue();
 }
 
-// What a blocking poll does when it finds nothing new: let time pass.
+// What a blocking poll does when it finds nothing new: let time pass until
+// input arrives or the poll deadline comes, as a sleeping machine would.
+// Characters left in the console queue cut the wait to a tick: the loop that
+// asked about them may be about to take the next.
 void waitForSomething() {
-  if (deliverDue()) return;
-  if (m.stopSet && m.now >= m.stopTick) throw sim::Stopped();
-  if (m.now >= lastScriptTick() + m.idleLimit && m.now >= m.idleLimit) throw sim::Stopped();
-  runOneTick();
+  uint64_t seen = m.generation;
+  bool tickOnly = !charQueueEmpty(m.chars);
+  while (m.generation == seen) {
+    if (deliverDue()) return;
+    if (m.stopSet && m.now >= m.stopTick) throw sim::Stopped();
+    if (m.now >= lastScriptTick() + m.idleLimit && m.now >= m.idleLimit) throw sim::Stopped();
+    runOneTick();
+    if (tickOnly) return;
+  }
+}
+
+// A read that finds nothing new waits only when the read of the same port
+// before it found nothing new either, as the host does. Returns whether this
+// read found nothing new.
+bool waitUnlessNew(bool nothingNew, bool quietBefore) {
+  if (!nothingNew) return false;
+  if (!quietBefore) return true;
+  waitForSomething();
+  return false;
 }
 
 }  // namespace
@@ -145,7 +191,7 @@ void mouseLimitY(int least, int greatest) { vgaPointerLimitY(least, greatest); }
 void mouseLimitX(int least, int greatest) { vgaPointerLimitX(least, greatest); }
 
 uint16_t mouseReadButtons() {
-  if (!buttonQueueHasNew(m.buttons) && m.generation == m.mouseSeen) waitForSomething();
+  m.mouseQuiet = waitUnlessNew(!buttonQueueHasNew(m.buttons) && m.generation == m.mouseSeen, m.mouseQuiet);
   m.mouseSeen = m.generation;
   return buttonQueueRead(m.buttons);
 }
@@ -154,7 +200,7 @@ int mouseReadX() { return buttonQueueX(m.buttons, vga.pointerX); }
 int mouseReadY() { return buttonQueueY(m.buttons, vga.pointerY); }
 
 uint8_t keyboardReadDataPort() {
-  if (!scanPortHasNew(m.port) && m.generation == m.keyboardSeen) waitForSomething();
+  m.keyboardQuiet = waitUnlessNew(!scanPortHasNew(m.port) && m.generation == m.keyboardSeen, m.keyboardQuiet);
   m.keyboardSeen = m.generation;
   return scanPortRead(m.port);
 }
@@ -162,6 +208,8 @@ uint8_t keyboardReadDataPort() {
 uint8_t keyboardReadLatest() {
   deliverDue();
   m.keyboardSeen = m.generation;
+  // The value may have changed under the loop: its next read does not wait.
+  m.keyboardQuiet = false;
   return scanPortReadLatest(m.port);
 }
 
@@ -178,7 +226,11 @@ int consoleReadChar() {
 }
 
 TimerHandler timerGetVector() { return m.vector; }
-void timerSetVector(TimerHandler handler) { m.vector = handler; }
+
+void timerSetVector(TimerHandler handler) {
+  serveRaised();
+  m.vector = handler;
+}
 
 void timerWriteCounter0(uint8_t byte) {
   if (!m.counterHighNext) {
@@ -187,12 +239,28 @@ void timerWriteCounter0(uint8_t byte) {
     return;
   }
   m.counterHighNext = false;
+  serveRaised();
   uint32_t d = uint32_t(byte) << 8 | m.counterLow;
   m.divisor = d ? d : 65536;
   m.pitClocks = 0;
 }
 
-std::atomic<uint32_t>& biosTimeOfDay() { return m.biosCount; }
+std::atomic<uint32_t>& biosTimeOfDay() {
+  serveRaised();
+  return m.biosCount;
+}
+
+uint64_t timerInterruptCount() { return m.serving ? m.serving : m.raised; }
+
+void timerServeOnTime(uint64_t interrupt) {
+  if (!m.onTimeDue || interrupt < m.onTimeDue) m.onTimeDue = interrupt;
+  checkDeadlines();
+}
+
+void timerWakePollsAt(uint64_t interrupt) {
+  if (interrupt && (!m.pollDue || interrupt < m.pollDue)) m.pollDue = interrupt;
+  checkDeadlines();
+}
 
 uint8_t midiReadStatusPort(uint16_t) { return m.midiStatus; }
 void midiWriteStatusPort(uint16_t, uint8_t command) { m.midi.push_back({m.now, command, true}); }
@@ -228,16 +296,23 @@ void reset() {
   m.vector = biosTimerHandler;
   m.divisor = 65536;
   m.pitClocks = 0;
+  m.raised = 0;
+  m.served = 0;
+  m.serving = 0;
+  m.onTimeDue = 0;
+  m.pollDue = 0;
   m.counterHighNext = false;
   m.counterLow = 0;
   m.biosCount = 0;
   scanPortReset(m.port);
   m.keyboardSeen = 0;
+  m.keyboardQuiet = false;
   charQueueClear(m.chars);
   m.liveButtons = 0;
   buttonQueueReset(m.buttons, {0, 0, 0});
   m.mouseSeen = 0;
   midiQueueClear(m.midiIn);
+  m.mouseQuiet = false;
   m.quit = false;
   m.midiStatus = kMidiStatusNoInput;
   m.midi.clear();
@@ -346,7 +421,7 @@ std::vector<std::string> midiMessages(size_t from) {
 std::string stdoutText() { return m.out; }
 std::string stderrText() { return m.err; }
 int pixel(int x, int y) { return displayGetPixel(x, y); }
-uint32_t biosCount() { return m.biosCount.load(); }
+uint32_t biosCount() { return biosTimeOfDay().load(); }
 uint32_t timerDivisor() { return m.divisor; }
 
 bool savePng(const char* path) {

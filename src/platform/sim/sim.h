@@ -1,9 +1,12 @@
 // The simulated machine: a deterministic PC for tests. Time is counted in
 // virtual ticks of the sped-up timer (1/145.65 s); it advances only when the
 // logic polls an input that has nothing new (a blocking read) or when a test
-// advances it. At each virtual tick the installed timer handler runs (every
-// tick at divisor 8192, every 8th at the BIOS divisor), then the scripted
-// inputs of that tick arrive.
+// advances it. A blocking read lets time pass until scripted input arrives or
+// the deadline the logic gave (timerWakePollsAt) comes, as the host sleeps.
+// Interrupts are raised at every virtual tick at divisor 8192 (every 8th at
+// the BIOS divisor); the handler runs for them only when the logic asked for
+// one on time (timerServeOnTime) or when the vector, the divisor or the BIOS
+// count is touched, as on the host, so the MIDI log shows when it ran.
 //
 // A test scripts input at absolute virtual ticks, runs the real code, and
 // looks at the program state, the store, the MIDI log, the screen and stdout.
