@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     hostWriteError(error);
     return 1;
   }
+  hostSetAudioOptions(options.audio, options.audioPeriod);
   if (!hostOpenOutputs(options.outputs, options.soundfont, error)) {
     if (!error.empty() && error.back() == '\n') error.pop_back();
     hostWriteError(error);

@@ -220,6 +220,7 @@ int runProgram(int argc, const char* const* argv) {
     }
   }
 
+  if (const char* notice = processStartupNotice()) showMessage(notice);
   runTransport();
   shutdownProgram();
   return 0;

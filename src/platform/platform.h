@@ -206,6 +206,9 @@ const char* processDataDirectory();
 // Directory that holds the running program itself, where the machine knows
 // it; may be empty.
 const char* processExecutableDirectory();
+// A line the user must read before playing (the machine found no sound
+// device), for the message line at start-up; nullptr when there is none.
+const char* processStartupNotice();
 
 // ---------------------------------------------------------------------------
 // [SECTION] Files

@@ -212,6 +212,39 @@ TEST(Startup, LeavesAnEmptySongAndTheDefaults) {
   EXPECT_EQ(sim::timerDivisor(), 8192u);
 }
 
+int messageLineInk() {
+  int ink = 0;
+  for (int y = 23; y <= 30; ++y)
+    for (int x = 80; x <= 600; ++x) ink += sim::pixel(x, y) == 1;  // blue text
+  return ink;
+}
+
+TEST(Startup, AMachineWithoutSoundSaysSoOnTheMessageLineForTenSeconds) {
+  struct Case {
+    const char* notice;
+    bool shown;
+  };
+  const Case cases[] = {{nullptr, false}, {"no sound - see sontrix --help", true}};
+  for (const Case& c : cases) {
+    testing_support::freshMachine();
+    sim::setStartupNotice(c.notice);
+    sim::stopAt(100);
+    runProgramUntilStopped();
+    EXPECT_EQ(messageLineInk() > 0, c.shown) << (c.notice ? c.notice : "no notice");
+    // The line goes after its ten seconds and the keyboard plays.
+    testing_support::freshMachine();
+    sim::setStartupNotice(c.notice);
+    sim::tapKey(1500, 0x10);  // Q
+    sim::stopAt(1600);
+    runProgramUntilStopped();
+    EXPECT_EQ(messageLineInk(), 0);
+    size_t notes = 0;
+    for (const std::string& m : sim::midiMessages())
+      if (m.rfind("90 ", 0) == 0) ++notes;
+    EXPECT_GE(notes, 1u) << "the key after the message played";
+  }
+}
+
 TEST(Shutdown, ExitGestureWritesTheFarewellAndGivesTheTimerBack) {
   testing_support::freshMachine();
   scriptExitGesture(100);

@@ -7,7 +7,8 @@ the keyboard focus, holds keys past the desktop's repeat delay, ends it by each
 exit path (window close, SIGTERM, SIGINT) and checks the capture and the
 farewell box. Also the refusals: no display, an output that cannot be opened,
 a file name too long, the option texts, and a moved copy of the program that
-finds its data files beside it or names the one that is gone.
+finds its data files beside it or names the one that is gone; a WAV file
+still whole after a kill, and the synthesizer through a JACK dummy server.
 """
 import argparse
 import os
@@ -365,6 +366,67 @@ def test_wav(args, work):
         check(False, "wav: a readable WAV file (%s)" % e)
 
 
+def test_wav_survives_a_kill(args, work):
+    path = os.path.join(work, "killed.wav")
+    capture = os.path.join(work, "killed.capture")
+    for p in (path, capture):
+        if os.path.exists(p):
+            os.unlink(p)
+    process = subprocess.Popen([args.program, "--output", "wav:" + path, "--output", "capture:" + capture],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               env=environment(SDL_VIDEODRIVER="offscreen"), cwd=work)
+    check(wait_for(lambda: startup_seen(capture), 10), "killed wav: the program starts")
+    time.sleep(1.5)
+    process.kill()
+    process.wait(timeout=10)
+    try:
+        with wave.open(path) as w:
+            seconds = w.getnframes() / w.getframerate()
+            data_bytes = os.path.getsize(path) - 44
+            check(seconds >= 0.5, "killed wav: the header counts what was written (%.2f s)" % seconds)
+            check(w.getnframes() * 4 <= data_bytes, "killed wav: the header counts no more than the file holds")
+    except (OSError, wave.Error) as e:
+        check(False, "killed wav: a readable WAV file (%s)" % e)
+
+
+def jack_ports(server):
+    r = subprocess.run(["jack_lsp", "-c"], capture_output=True, text=True, timeout=10,
+                       env=environment(JACK_DEFAULT_SERVER=server, JACK_NO_START_SERVER="1"))
+    return r.stdout if r.returncode == 0 else ""
+
+
+def test_jack(args, work):
+    """With only a JACK server running, the synthesizer plays through it and
+    its ports are connected to the playback ports."""
+    if not shutil.which("jackd") or not shutil.which("jack_lsp"):
+        print("SKIP: jack: jackd and jack_lsp are not installed", flush=True)
+        return
+    server = "sontrix-end-to-end-%d" % os.getpid()
+    jack_env = environment(JACK_DEFAULT_SERVER=server, JACK_NO_START_SERVER="1")
+    jackd = subprocess.Popen(["jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "128"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=jack_env)
+    try:
+        if not check(wait_for(lambda: "system:playback_1" in jack_ports(server), 10), "jack: the dummy server runs"):
+            return
+        capture = os.path.join(work, "jack.capture")
+        if os.path.exists(capture):
+            os.unlink(capture)
+        process = subprocess.Popen([args.program, "--output", "synth", "--output", "capture:" + capture],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                   env=dict(jack_env, SDL_VIDEODRIVER="offscreen",
+                                            SDL_AUDIODRIVER="no-such-driver", XDG_RUNTIME_DIR=work), cwd=work)
+        check(wait_for(lambda: startup_seen(capture), 10), "jack: the program starts")
+        ports = jack_ports(server)
+        check("SONTRIX:left\n   system:playback_1" in ports and "SONTRIX:right\n   system:playback_2" in ports,
+              "jack: the synthesizer's ports are connected to the playback ports:\n" + ports)
+        process.send_signal(signal.SIGTERM)
+        _, err = process.communicate(timeout=10)
+        check("no audio device" not in err, "jack: the synthesizer found its device: " + err)
+    finally:
+        jackd.terminate()
+        jackd.wait(timeout=10)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -385,6 +447,8 @@ def main():
     test_wav(args, args.work)
     test_setup_file(args, args.work)
     test_ports_of_a_bare_jack_server(args, args.work)
+    test_wav_survives_a_kill(args, args.work)
+    test_jack(args, args.work)
 
     return report("end-to-end")
 

@@ -110,6 +110,9 @@ TEST(HostOptions, Refusals) {
       {{"--scale", "17"}, false},  {{"--scale", "2x"}, false},    {{"--scale"}, false},
       {{"--scale="}, false},       {{"--soundfont"}, false},      {{"--soundfont="}, false},
       {{"--fullscreen"}, true},    {{"--outputs", "synth"}, true}, {{"--help=yes"}, true},
+      {{"--audio"}, false},        {{"--audio", "oss"}, false},   {{"--audio=JACK"}, false},
+      {{"--audio-period", "15"}, false}, {{"--audio-period", "8193"}, false}, {{"--audio-period", "128f"}, false},
+      {{"--audio-period"}, false},
   };
   for (const Case& c : cases) {
     HostOptions o = parse(c.args);
@@ -121,11 +124,33 @@ TEST(HostOptions, Refusals) {
   EXPECT_EQ(o.scale, 1);
 }
 
+TEST(HostOptions, AudioDriverAndPeriod) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* driver;
+    int period;
+  };
+  const Case cases[] = {
+      {{}, "", 0},
+      {{"--audio", "jack"}, "jack", 0},
+      {{"--audio=pipewire", "--audio-period", "64"}, "pipewire", 64},
+      {{"--audio-period=16", "--audio", "sdl2"}, "sdl2", 16},
+      {{"--audio", "alsa", "--audio=pulseaudio", "--audio-period", "8192"}, "pulseaudio", 8192},
+  };
+  for (const Case& c : cases) {
+    HostOptions o = parse(c.args);
+    EXPECT_TRUE(o.error.empty()) << o.error;
+    EXPECT_EQ(o.audio, c.driver);
+    EXPECT_EQ(o.audioPeriod, c.period);
+  }
+}
+
 TEST(HostOptions, HelpBeginsWithTheSyntaxText) {
   std::string help = hostHelpText();
   const std::string syntax = "\n\nSYNTAX: SONTRIX [buffer in notes (on/off)] [filename] [midiport]\n\n";
   EXPECT_EQ(help.compare(0, syntax.size(), syntax), 0);
   for (const char* option : {"--output", "--input", "--soundfont", "--list-ports", "--scale", "--version", "--help",
+                             "--audio", "--audio-period",
                              "synth", "wav:FILE", "port:NAME", "virtual", "capture:FILE", "none"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }

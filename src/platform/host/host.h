@@ -28,6 +28,8 @@ void hostWake();
 void hostDrainWake();
 void hostRequestQuit();
 void hostWriteError(const std::string& text);  // "sontrix: " + text + line break, to stderr
+// The line processStartupNotice gives the logic (a static string).
+void hostSetStartupNotice(const char* text);
 // While one lives, what the libraries write to stderr goes nowhere: probing
 // a missing sound card or MIDI sequencer makes them complain at length, and
 // the host says in one line what it means.
@@ -86,7 +88,12 @@ void hostMidiInputFocusLost();
 struct HostSynth;
 // Finds the soundfont: the given one, else the installed General MIDI ones.
 std::string hostFindSoundfont(const std::string& given);
+// --audio and --audio-period (empty and 0: the defaults), before the outputs open.
+void hostSetAudioOptions(const std::string& driver, int periodFrames);
+// soundOff: no audio driver could be opened (error says which were tried).
 HostSynth* hostSynthOpenAudio(const std::string& soundfont, std::string& error, bool& soundOff);
+// "jack", "pulseaudio", "alsa" or "sdl2".
+std::string hostSynthDriverName(const HostSynth* synth);
 HostSynth* hostSynthOpenWav(const std::string& soundfont, const std::string& path, std::string& error);
 void hostSynthSend(HostSynth* synth, const uint8_t* message, int count);
 void hostSynthClose(HostSynth* synth);

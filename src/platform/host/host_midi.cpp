@@ -157,6 +157,7 @@ bool hostOpenOutputs(const std::vector<OutputSpec>& specs, const std::string& so
         bool soundOff = false;
         o.synth = hostSynthOpenAudio(soundfont, why, soundOff);
         if (soundOff) {
+          hostSetStartupNotice("no sound - see sontrix --help");
           hostWriteError("no audio device (" + why +
                          "): sound is off; choose another output with --output (see --list-ports)");
           continue;

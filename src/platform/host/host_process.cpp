@@ -123,6 +123,13 @@ QuietStderr::~QuietStderr() {
   close(saved);
 }
 
+namespace {
+const char* startupNotice = nullptr;
+}  // namespace
+
+void hostSetStartupNotice(const char* text) { startupNotice = text; }
+const char* processStartupNotice() { return startupNotice; }
+
 void hostRequestQuit() {
   process.quit.store(true);
   hostWake();

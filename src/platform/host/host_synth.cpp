@@ -1,9 +1,12 @@
-// The embedded synthesizer (FluidSynth): rendered from an SDL audio callback
-// to the audio device, or by a thread of its own into a WAV file in real
-// time.
+// The embedded synthesizer (FluidSynth): rendered through FluidSynth's own
+// audio drivers, chosen by what runs (JACK, the PipeWire or PulseAudio
+// server, ALSA), or from an SDL audio callback as the last resort; or by a
+// thread of its own into a WAV file in real time. No driver may start a sound
+// server.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fluidsynth.h>
+#include <jack/jack.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -16,19 +19,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/host/host.h"
 
 namespace {
 
 constexpr int kAudioRate = 48000;
-constexpr int kAudioFrames = 256;   // 5.3 ms at 48 kHz
+constexpr int kAudioFrames = 128;   // 2.7 ms at 48 kHz
+constexpr int kAudioPeriods = 2;
+constexpr double kSilenceBeforeIdleSeconds = 2.0;  // no voice this long: the callbacks stop rendering
 constexpr int kWavRate = 44100;
 constexpr int kWavFrames = 256;     // rendered per wake of the WAV thread
 constexpr int kWavTailMaxBlocks = kWavRate * 3 / kWavFrames;  // the longest decay rendered after the end
 constexpr int kWavSilentLevel = 33;  // a block peaking below this (of 32767, -60 dB) is quiet
 constexpr int kWavQuietBlocks = 16;  // this many quiet blocks in a row (93 ms, longer than a bass wave) end it
 constexpr double kGain = 0.5;
+constexpr uint32_t kWavHeaderEveryFrames = kWavRate / 2;  // the header follows the data twice a second
 // Soundfonts bigger than this load their samples when a preset is chosen,
 // which keeps a 150 MB General MIDI set from taking its full size in memory.
 constexpr off_t kDynamicLoadingFrom = 32 * 1024 * 1024;
@@ -71,9 +78,16 @@ void writeWavHeader(FILE* f, uint32_t frames) {
 
 struct HostSynth {
   fluid_settings_t* settings = nullptr;
-  fluid_synth_t* synth = nullptr;
+  std::atomic<fluid_synth_t*> synth{nullptr};
+  fluid_audio_driver_t* driver = nullptr;  // FluidSynth's own audio driver
   SDL_AudioDeviceID device = 0;
   bool audioStarted = false;     // the SDL audio subsystem is ours to quit
+  std::string driverName;        // the audio driver in use
+  // Skipping silence (the audio thread's, but notesSent).
+  std::atomic<uint32_t> notesSent{0};  // note-ons handed to the synthesizer
+  uint32_t notesSeen = 0;              // notesSent at the previous callback
+  double rate = kAudioRate;
+  uint64_t silentFrames = 0;           // frames rendered since a voice last sounded
   // WAV output.
   FILE* wav = nullptr;
   pthread_t thread;
@@ -93,27 +107,159 @@ bool makeSynth(HostSynth* s, const std::string& soundfont, double rate, std::str
   struct stat st;
   bool big = stat(soundfont.c_str(), &st) == 0 && st.st_size > kDynamicLoadingFrom;
   fluid_settings_setint(s->settings, "synth.dynamic-sample-loading", big ? 1 : 0);
-  s->synth = new_fluid_synth(s->settings);
-  if (!s->synth) {
+  s->rate = rate;
+  fluid_synth_t* synth = new_fluid_synth(s->settings);
+  if (!synth) {
     error = "cannot start the synthesizer";
     return false;
   }
-  if (fluid_synth_sfload(s->synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+  if (fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+    delete_fluid_synth(synth);
     error = "cannot load the soundfont " + soundfont;
     return false;
   }
+  s->synth.store(synth);
   return true;
+}
+
+// When no voice has sounded for two seconds the callbacks only write
+// silence; the next note makes them render again at once.
+bool renderingNeeded(HostSynth* s) {
+  uint32_t notes = s->notesSent.load(std::memory_order_acquire);
+  if (notes != s->notesSeen) {
+    s->notesSeen = notes;
+    s->silentFrames = 0;
+  }
+  return s->silentFrames < static_cast<uint64_t>(s->rate * kSilenceBeforeIdleSeconds);
+}
+
+void rendered(HostSynth* s, fluid_synth_t* synth, int frames) {
+  if (fluid_synth_get_active_voice_count(synth) > 0) s->silentFrames = 0;
+  else s->silentFrames += static_cast<uint64_t>(frames);
+}
+
+// FluidSynth's drivers call this for every period, with the buffers zeroed.
+int driverCallback(void* data, int frames, int, float**, int nout, float** out) {
+  HostSynth* s = static_cast<HostSynth*>(data);
+  fluid_synth_t* synth = s->synth.load(std::memory_order_acquire);
+  if (!synth || !renderingNeeded(s) || nout < 2) return FLUID_OK;
+  // Reverb and chorus are mixed into the two outputs, as fluid_synth_write_float does.
+  float* effects[4] = {out[0], out[1], out[0], out[1]};
+  fluid_synth_process(synth, frames, 4, effects, 2, out);
+  rendered(s, synth, frames);
+  return FLUID_OK;
 }
 
 void audioCallback(void* data, Uint8* stream, int bytes) {
   HostSynth* s = static_cast<HostSynth*>(data);
   float* out = reinterpret_cast<float*>(stream);
   int frames = bytes / static_cast<int>(2 * sizeof(float));
-  if (!s->synth) {
+  fluid_synth_t* synth = s->synth.load(std::memory_order_acquire);
+  if (!synth || !renderingNeeded(s)) {
     std::memset(stream, 0, static_cast<size_t>(bytes));
     return;
   }
-  fluid_synth_write_float(s->synth, frames, out, 0, 2, out, 1, 2);
+  fluid_synth_write_float(synth, frames, out, 0, 2, out, 1, 2);
+  rendered(s, synth, frames);
+}
+
+struct AudioOptions {
+  std::string driver;  // --audio; empty = by what runs
+  int period = kAudioFrames;
+};
+AudioOptions audioOptions;
+
+// A JACK server runs: asked without starting one. Its sample rate, or 0.
+int runningJackRate() {
+  jack_status_t status;
+  jack_client_t* client = jack_client_open("SONTRIX probe", JackNoStartServer, &status);
+  if (!client) return 0;
+  int rate = static_cast<int>(jack_get_sample_rate(client));
+  jack_client_close(client);
+  return rate;
+}
+
+bool socketExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// A PulseAudio server, or PipeWire's PulseAudio service, runs: its socket is
+// there. Only then is the driver tried, so that the library never spawns a
+// server of its own.
+bool pulseServerRuns() {
+  if (const char* server = std::getenv("PULSE_SERVER")) return *server != 0;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime && (socketExists(std::string(runtime) + "/pulse/native"));
+}
+
+// The drivers to try, in order.
+std::vector<std::string> driversToTry(int& jackRate) {
+  jackRate = 0;
+  const std::string& asked = audioOptions.driver;
+  if (asked == "jack" || asked.empty()) jackRate = runningJackRate();
+  bool pulse = pulseServerRuns();
+  if (!asked.empty()) {
+    // The library would start a PulseAudio server of its own when none runs.
+    if ((asked == "pulseaudio" || asked == "pipewire") && !pulse) return {};
+    return {asked == "pipewire" ? "pulseaudio" : asked};
+  }
+  std::vector<std::string> order;
+  if (jackRate > 0) order.push_back("jack");
+  if (pulse) order.push_back("pulseaudio");
+  order.push_back("alsa");
+  order.push_back("sdl2");
+  return order;
+}
+
+bool openFluidDriver(HostSynth* s, const std::string& name) {
+  fluid_settings_setstr(s->settings, "audio.driver", name.c_str());
+  fluid_settings_setint(s->settings, "audio.period-size", audioOptions.period);
+  fluid_settings_setint(s->settings, "audio.periods", kAudioPeriods);
+  if (name == "jack") {
+    fluid_settings_setstr(s->settings, "audio.jack.id", "SONTRIX");
+    fluid_settings_setint(s->settings, "audio.jack.autoconnect", 1);
+  }
+  s->driver = new_fluid_audio_driver2(s->settings, driverCallback, s);
+  if (!s->driver) return false;
+  s->driverName = name;
+  return true;
+}
+
+bool openSdlDevice(HostSynth* s, std::string& error) {
+  // SDL's PulseAudio backend lets the library start a server: without one
+  // running, SDL is kept to the others (SDL_AUDIODRIVER still decides).
+  if (!pulseServerRuns()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "pipewire,alsa,oss", SDL_HINT_DEFAULT);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  s->audioStarted = true;
+  SDL_AudioSpec want, have;
+  SDL_zero(want);
+  want.freq = static_cast<int>(s->rate);
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = static_cast<Uint16>(audioOptions.period);
+  want.callback = audioCallback;
+  want.userdata = s;
+  s->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (s->device == 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  s->driverName = "sdl2";
+  SDL_PauseAudioDevice(s->device, 0);
+  return true;
+}
+
+void updateWavHeader(FILE* f, uint32_t frames) {
+  std::fflush(f);
+  long end = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  writeWavHeader(f, frames);
+  std::fseek(f, end, SEEK_SET);
+  std::fflush(f);
 }
 
 void* wavThread(void* data) {
@@ -121,6 +267,7 @@ void* wavThread(void* data) {
   int16_t buffer[kWavFrames * 2];
   uint64_t origin = hostMonotonicNanoseconds();
   uint64_t blocks = 0;
+  uint32_t headerFrames = 0;
   while (!s->stop.load()) {
     // Each block is rendered when its audio is due, so the file follows the
     // music as it was played.
@@ -128,8 +275,14 @@ void* wavThread(void* data) {
     uint64_t due = origin + blocks * kWavFrames * 1000000000ull / kWavRate;
     timespec ts = {static_cast<time_t>(due / 1000000000ull), static_cast<long>(due % 1000000000ull)};
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
-    fluid_synth_write_s16(s->synth, kWavFrames, buffer, 0, 2, buffer, 1, 2);
+    fluid_synth_write_s16(s->synth.load(), kWavFrames, buffer, 0, 2, buffer, 1, 2);
     if (std::fwrite(buffer, sizeof buffer, 1, s->wav) == 1) s->framesWritten += kWavFrames;
+    // The header follows what is written, so that the file stays whole when
+    // the program is killed or crashes.
+    if (s->framesWritten - headerFrames >= kWavHeaderEveryFrames) {
+      headerFrames = s->framesWritten;
+      updateWavHeader(s->wav, headerFrames);
+    }
   }
   return nullptr;
 }
@@ -137,15 +290,16 @@ void* wavThread(void* data) {
 // The notes silenced at the end still ring out (release, reverb): the file
 // ends with their decay, not cut off in the middle of it.
 void writeWavTail(HostSynth* s) {
+  fluid_synth_t* synth = s->synth.load();
   int16_t buffer[kWavFrames * 2];
   int quietBlocks = 0;
   for (int block = 0; block < kWavTailMaxBlocks && quietBlocks < kWavQuietBlocks; ++block) {
-    fluid_synth_write_s16(s->synth, kWavFrames, buffer, 0, 2, buffer, 1, 2);
+    fluid_synth_write_s16(synth, kWavFrames, buffer, 0, 2, buffer, 1, 2);
     if (std::fwrite(buffer, sizeof buffer, 1, s->wav) != 1) return;
     s->framesWritten += kWavFrames;
     int peak = 0;
     for (int16_t v : buffer) peak = std::max(peak, std::abs(static_cast<int>(v)));
-    quietBlocks = peak < kWavSilentLevel || fluid_synth_get_active_voice_count(s->synth) == 0 ? quietBlocks + 1 : 0;
+    quietBlocks = peak < kWavSilentLevel || fluid_synth_get_active_voice_count(synth) == 0 ? quietBlocks + 1 : 0;
   }
 }
 
@@ -158,39 +312,38 @@ std::string hostFindSoundfont(const std::string& given) {
   return "";
 }
 
+void hostSetAudioOptions(const std::string& driver, int periodFrames) {
+  audioOptions.driver = driver;
+  audioOptions.period = periodFrames > 0 ? periodFrames : kAudioFrames;
+}
+
 HostSynth* hostSynthOpenAudio(const std::string& soundfont, std::string& error, bool& soundOff) {
   soundOff = false;
+  // JACK's library would start a server when none runs.
+  setenv("JACK_NO_START_SERVER", "1", 1);
   HostSynth* s = new HostSynth;
   QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    soundOff = true;
-    error = SDL_GetError();
-    delete s;
-    return nullptr;
-  }
-  s->audioStarted = true;
-  SDL_AudioSpec want, have;
-  SDL_zero(want);
-  want.freq = kAudioRate;
-  want.format = AUDIO_F32SYS;
-  want.channels = 2;
-  want.samples = kAudioFrames;
-  want.callback = audioCallback;
-  want.userdata = s;
-  s->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (s->device == 0) {
-    soundOff = true;
-    error = SDL_GetError();
+  int jackRate = 0;
+  std::vector<std::string> drivers = driversToTry(jackRate);
+  // With JACK the server's rate; the others resample where they must.
+  bool jackFirst = !drivers.empty() && drivers[0] == "jack" && jackRate > 0;
+  if (!makeSynth(s, soundfont, jackFirst ? jackRate : kAudioRate, error)) {
     hostSynthClose(s);
     return nullptr;
   }
-  if (!makeSynth(s, soundfont, have.freq, error)) {
-    hostSynthClose(s);
-    return nullptr;
+  std::string tried;
+  for (const std::string& name : drivers) {
+    std::string why;
+    if (name == "sdl2" ? openSdlDevice(s, why) : openFluidDriver(s, name)) return s;
+    tried += (tried.empty() ? "" : ", ") + name + (why.empty() ? "" : " (" + why + ")");
   }
-  SDL_PauseAudioDevice(s->device, 0);
-  return s;
+  soundOff = true;
+  error = tried.empty() ? "no " + audioOptions.driver + " server runs" : "tried " + tried;
+  hostSynthClose(s);
+  return nullptr;
 }
+
+std::string hostSynthDriverName(const HostSynth* s) { return s ? s->driverName : ""; }
 
 HostSynth* hostSynthOpenWav(const std::string& soundfont, const std::string& path, std::string& error) {
   HostSynth* s = new HostSynth;
@@ -210,30 +363,35 @@ HostSynth* hostSynthOpenWav(const std::string& soundfont, const std::string& pat
 }
 
 void hostSynthSend(HostSynth* s, const uint8_t* m, int n) {
-  if (!s || !s->synth || n < 1) return;
+  fluid_synth_t* synth = s ? s->synth.load() : nullptr;
+  if (!synth || n < 1) return;
   int ch = m[0] & 15;
   int a = n > 1 ? m[1] : 0, b = n > 2 ? m[2] : 0;
   switch (m[0] & 0xF0) {
-    case 0x80: fluid_synth_noteoff(s->synth, ch, a); break;
+    case 0x80: fluid_synth_noteoff(synth, ch, a); break;
     case 0x90:
-      if (b == 0) fluid_synth_noteoff(s->synth, ch, a);
-      else fluid_synth_noteon(s->synth, ch, a, b);
+      if (b == 0) fluid_synth_noteoff(synth, ch, a);
+      else {
+        s->notesSent.fetch_add(1, std::memory_order_release);  // before the note: the callbacks render it
+        fluid_synth_noteon(synth, ch, a, b);
+      }
       break;
-    case 0xA0: fluid_synth_key_pressure(s->synth, ch, a, b); break;
-    case 0xB0: fluid_synth_cc(s->synth, ch, a, b); break;
-    case 0xC0: fluid_synth_program_change(s->synth, ch, a); break;
-    case 0xD0: fluid_synth_channel_pressure(s->synth, ch, a); break;
-    case 0xE0: fluid_synth_pitch_bend(s->synth, ch, a | b << 7); break;
+    case 0xA0: fluid_synth_key_pressure(synth, ch, a, b); break;
+    case 0xB0: fluid_synth_cc(synth, ch, a, b); break;
+    case 0xC0: fluid_synth_program_change(synth, ch, a); break;
+    case 0xD0: fluid_synth_channel_pressure(synth, ch, a); break;
+    case 0xE0: fluid_synth_pitch_bend(synth, ch, a | b << 7); break;
     default:
-      if (m[0] == 0xFF) fluid_synth_system_reset(s->synth);
+      if (m[0] == 0xFF) fluid_synth_system_reset(synth);
       else if (m[0] == 0xF0 && n > 2 && m[n - 1] == 0xF7)
-        fluid_synth_sysex(s->synth, reinterpret_cast<const char*>(m + 1), n - 2, nullptr, nullptr, nullptr, 0);
+        fluid_synth_sysex(synth, reinterpret_cast<const char*>(m + 1), n - 2, nullptr, nullptr, nullptr, 0);
       break;
   }
 }
 
 void hostSynthClose(HostSynth* s) {
   if (!s) return;
+  if (s->driver) delete_fluid_audio_driver(s->driver);
   if (s->device) SDL_CloseAudioDevice(s->device);
   if (s->threadRunning) {
     s->stop.store(true);
@@ -246,7 +404,7 @@ void hostSynthClose(HostSynth* s) {
     writeWavHeader(s->wav, s->framesWritten);
     std::fclose(s->wav);
   }
-  if (s->synth) delete_fluid_synth(s->synth);
+  if (fluid_synth_t* synth = s->synth.load()) delete_fluid_synth(synth);
   if (s->settings) delete_fluid_settings(s->settings);
   if (s->audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   delete s;

@@ -115,6 +115,29 @@ HostOptions parseHostOptions(int argc, const char* const* argv) {
       o.soundfont = value;
       continue;
     }
+    has = takeValue(arg, "--audio", argc, argv, i, value, matched);
+    if (matched) {
+      bool known = false;
+      for (const char* d : kAudioDrivers) known = known || value == d;
+      if (!has || !known) {
+        o.error = "--audio needs a driver: jack, pipewire, pulseaudio, alsa or sdl2";
+        return o;
+      }
+      o.audio = value;
+      continue;
+    }
+    has = takeValue(arg, "--audio-period", argc, argv, i, value, matched);
+    if (matched) {
+      char* end = nullptr;
+      long n = has ? std::strtol(value.c_str(), &end, 10) : 0;
+      if (!has || value.empty() || *end != 0 || n < kMinAudioPeriod || n > kMaxAudioPeriod) {
+        o.error = "--audio-period needs a number of frames from " + std::to_string(kMinAudioPeriod) + " to " +
+                  std::to_string(kMaxAudioPeriod);
+        return o;
+      }
+      o.audioPeriod = static_cast<int>(n);
+      continue;
+    }
     has = takeValue(arg, "--scale", argc, argv, i, value, matched);
     if (matched) {
       char* end = nullptr;
@@ -159,6 +182,10 @@ std::string hostHelpText() {
          "                      port:NAME      the MIDI source whose name contains NAME, or its number\n"
          "                      none           nothing\n"
          "  --soundfont FILE  the soundfont of the synthesizer\n"
+         "  --audio DRIVER    the synthesizer's audio driver: jack, pipewire, pulseaudio, alsa or sdl2\n"
+         "                    (default: JACK when a JACK server runs, else the PipeWire or PulseAudio\n"
+         "                    server when one runs, else ALSA, else SDL; no sound server is started)\n"
+         "  --audio-period FRAMES  frames per audio period (default 128, two periods, at 48 kHz)\n"
          "  --list-ports      list the outputs, the inputs and the MIDI ports (also --list-outputs)\n"
          "  --scale N         window size: N times 640 x 480 (default: the largest that fits)\n"
          "  --save-config     remember the options that take a value in\n"

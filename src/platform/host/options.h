@@ -29,12 +29,18 @@ struct HostOptions {
   bool help = false;                   // --help
   int scale = 0;                       // --scale N; 0 = the largest that fits
   bool saveConfig = false;             // --save-config
+  std::string audio;                   // --audio DRIVER; empty = chosen by what runs
+  int audioPeriod = 0;                 // --audio-period FRAMES; 0 = the default
   std::vector<std::string> positional; // the program's own arguments
   std::string error;                   // why the command line was refused; empty = fine
   bool unknownOption = false;          // refused for an option the parser does not know
 };
 
 constexpr int kMaxScale = 16;
+constexpr int kMinAudioPeriod = 16;
+constexpr int kMaxAudioPeriod = 8192;
+// The audio drivers --audio accepts, in the order they are tried.
+constexpr const char* kAudioDrivers[] = {"jack", "pipewire", "pulseaudio", "alsa", "sdl2"};
 
 HostOptions parseHostOptions(int argc, const char* const* argv);
 // "synth", "wav:FILE", "port:NAME", "virtual", "capture:FILE", "none".

@@ -67,6 +67,7 @@ struct Machine {
   MidiInputQueue midiIn;  // messages from the scripted MIDI input
 
   bool quit;
+  const char* notice;  // processStartupNotice
   uint8_t midiStatus;  // what the MIDI status port reads
   std::vector<sim::MidiByte> midi;
   std::string out, err;
@@ -275,6 +276,7 @@ bool midiInputWaiting() { return !midiQueueEmpty(m.midiIn); }
 void processWriteStdout(const char* bytes, size_t count) { m.out.append(bytes, count); }
 void processWriteStderr(const char* bytes, size_t count) { m.err.append(bytes, count); }
 bool processQuitRequested() { return m.quit; }
+const char* processStartupNotice() { return m.notice; }
 
 const char* processDataDirectory() { return m.dataDir.c_str(); }
 const char* processExecutableDirectory() { return m.exeDir.c_str(); }
@@ -314,6 +316,7 @@ void reset() {
   midiQueueClear(m.midiIn);
   m.mouseQuiet = false;
   m.quit = false;
+  m.notice = nullptr;
   m.midiStatus = kMidiStatusNoInput;
   m.midi.clear();
   m.out.clear();
@@ -352,6 +355,7 @@ void requestQuit(uint32_t tick) { schedule(tick, InputKind::Quit); }
 void setMidiStatus(uint8_t status) { m.midiStatus = status; }
 void setDataDirectory(const std::string& dir) { m.dataDir = dir; }
 void setExecutableDirectory(const std::string& dir) { m.exeDir = dir; }
+void setStartupNotice(const char* text) { m.notice = text; }
 
 void midiIn(uint32_t tick, uint8_t status, uint8_t data1, uint8_t data2) {
   schedule(tick, InputKind::MidiIn, status, data1 << 8 | data2);

@@ -64,6 +64,8 @@ void setExecutableDirectory(const std::string& dir);
 constexpr uint32_t kMidiInputStaleTicks = 15;
 void midiIn(uint32_t tick, uint8_t status, uint8_t data1, uint8_t data2 = 0);
 void midiInLost(uint32_t tick);
+// What processStartupNotice answers from now on (nullptr after reset).
+void setStartupNotice(const char* text);
 
 // --- Running ----------------------------------------------------------------
 // A blocking poll at or after this tick throws Stopped.
