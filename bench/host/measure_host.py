@@ -16,7 +16,13 @@ run_all.sh does that). Prints a Markdown table of the figures.
   with play+record: each played event against the tick it fell due on (the
   metronome's clicks, sent by the timer thread, show where the ticks fall).
 - startup: fork to the window mapped, and the resident memory once ready,
-  median of 15 runs, with the synthesizer and the small soundfont loaded.
+  median of 15 runs, with the synthesizer and each installed soundfont.
+- sound: through a JACK dummy server (48 kHz, 128 frames), XTest key press to
+  the first loud sample at the synthesizer's JACK port, as a JACK client
+  listening there (sontrix_jack_listener) sees it, beside the key-to-MIDI
+  time of the same presses.
+- underruns: ten minutes through the JACK dummy server with the metronome on
+  and a 30-note chord struck every two seconds; the xruns the server reports.
 - input: MIDI input to the message handed to the outputs, under a JACK dummy
   server of its own (48 kHz, 64-frame periods): the tests' JACK MIDI source,
   connected with --input port:NAME, sends 1,000 notes; each Note On and Note
@@ -116,19 +122,183 @@ def idle_figures(pid, seconds):
             ", ".join(per_thread) if per_thread else "no thread woke")
 
 
+class JackServer:
+    """A JACK dummy server of its own name, so that nothing else is touched
+    and nothing is started by a client library."""
+
+    def __init__(self, frames=128):
+        self.name = "sontrix-bench-%d" % os.getpid()
+        self.env = {"JACK_DEFAULT_SERVER": self.name, "JACK_NO_START_SERVER": "1"}
+        self.p = subprocess.Popen(["jackd", "-d", "dummy", "-r", "48000", "-p", str(frames)],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env(**self.env))
+        end = time.monotonic() + 10
+        while time.monotonic() < end:
+            r = subprocess.run(["jack_lsp"], capture_output=True, text=True, env=env(**self.env))
+            if "system:playback_1" in r.stdout:
+                return
+            time.sleep(0.1)
+        raise SystemExit("the JACK dummy server did not start")
+
+    def close(self):
+        self.p.terminate()
+        self.p.wait(timeout=10)
+
+
+TIMGM = ["--soundfont", "/usr/share/sounds/sf2/TimGM6mb.sf2"]
+
+
+def synthesizer_soundfonts():
+    """The General MIDI soundfonts installed, smallest first."""
+    fonts = [("TimGM6mb", "/usr/share/sounds/sf2/TimGM6mb.sf2"), ("FluidR3_GM", "/usr/share/sounds/sf2/FluidR3_GM.sf2")]
+    return [(name, path) for name, path in fonts if os.path.exists(path)]
+
+
 def measure_idle(build, seconds):
     rows = []
-    for label, outputs, extra, options in [
-            ("capture output", ["capture:CAPTURE"], {}, []),
-            ("capture output, --input none", ["capture:CAPTURE"], {}, ["--input", "none"]),
-            ("synthesizer (TimGM6mb, 48 kHz, 256 frames) + capture",
-             ["synth", "capture:CAPTURE"], {"SDL_AUDIODRIVER": "dummy"}, [])]:
-        p, _ = start(build, outputs, extra, settle=3.0, options=options)
-        cpu, wakeups, count, per_thread = idle_figures(p.pid, seconds)
-        rows.append(("Idle in the ready state, %s, %g s" % (label, seconds),
-                     "%.3f %% of one core, %.1f wakeups/s (%d threads; %s)" % (cpu, wakeups, count, per_thread)))
-        stop(p)
+    cases = [("capture output", ["capture:CAPTURE"], {}, []),
+             ("capture output, --input none", ["capture:CAPTURE"], {}, ["--input", "none"]),
+             ("synthesizer (TimGM6mb) through SDL's dummy audio driver + capture", ["synth", "capture:CAPTURE"],
+              {"SDL_AUDIODRIVER": "dummy"}, TIMGM + ["--audio", "sdl2"])]
+    jack = JackServer() if shutil.which("jackd") else None
+    if jack:
+        cases.append(("synthesizer (TimGM6mb) through a JACK dummy server (48 kHz, 128 frames) + capture",
+                      ["synth", "capture:CAPTURE"], jack.env, TIMGM))
+    try:
+        for label, outputs, extra, options in cases:
+            p, _ = start(build, outputs, extra, settle=4.0, options=options)
+            cpu, wakeups, count, per_thread = idle_figures(p.pid, seconds)
+            rows.append(("Idle in the ready state, %s, %g s" % (label, seconds),
+                         "%.3f %% of one core, %.1f wakeups/s (%d threads; %s)" % (cpu, wakeups, count, per_thread)))
+            stop(p)
+    finally:
+        if jack:
+            jack.close()
     return rows
+
+
+class Listener:
+    def __init__(self, build, jack, port):
+        self.p = subprocess.Popen([os.path.join(build, "bench", "host", "sontrix_jack_listener"), port],
+                                  stdout=subprocess.PIPE, env=env(**jack.env))
+        os.set_blocking(self.p.stdout.fileno(), False)
+        self.partial = ""
+        if self.next("connected", 10) is None:
+            raise SystemExit("the listener did not connect to " + port)
+
+    def next(self, word, timeout):
+        """The value of the next line that begins with word, or None."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            try:
+                self.partial += os.read(self.p.stdout.fileno(), 65536).decode()
+            except BlockingIOError:
+                pass
+            while "\n" in self.partial:
+                line, self.partial = self.partial.split("\n", 1)
+                if line.split()[0] == word:
+                    return int(line.split()[1]) if len(line.split()) > 1 else 0
+            time.sleep(0.0005)
+        return None
+
+    def close(self):
+        self.p.send_signal(signal.SIGTERM)
+        xruns = self.next("xruns", 10)
+        self.p.wait(timeout=10)
+        return xruns
+
+
+def window_of(p):
+    wid = subprocess.run(["xdotool", "search", "--sync", "--pid", str(p.pid)], capture_output=True, text=True,
+                         timeout=10).stdout.split()
+    return wid[0] if wid else None
+
+
+def measure_sound(build, presses):
+    if not shutil.which("jackd"):
+        return [("Key to sound through JACK", "jackd is not installed")]
+    jack = JackServer()
+    rows = []
+    try:
+        p, capture = start(build, ["synth", "capture:CAPTURE"], dict(jack.env, SONTRIX_CAPTURE_CLOCK="monotonic"),
+                           settle=3.0, options=TIMGM)
+        listener = Listener(build, jack, "SONTRIX:left")
+        wid = window_of(p)
+        if wid:
+            subprocess.run(["xdotool", "mousemove", "--window", wid, "300", "300"])
+        time.sleep(0.3)
+        x = XTest()
+        follow = CaptureFollower(capture)
+        to_sound, to_midi, missed = [], [], 0
+        for i in range(presses):
+            time.sleep(random.uniform(0.02, 0.05))
+            key = KEYS[i % len(KEYS)]
+            sent = x.key(key, True)
+            midi = follow.next_matching(lambda m: m.startswith("9") and not m.endswith(" 00") and len(m.split()) == 3)
+            onset = listener.next("onset", 1.0)
+            x.key(key, False)
+            if onset is None or midi is None:
+                missed += 1
+            else:
+                to_sound.append((onset - sent) / 1e6)
+                to_midi.append(midi / 1000.0 - sent / 1e6)
+            listener.next("quiet", 5.0)
+        xruns = listener.close()
+        stop(p)
+        if to_sound:
+            rows.append(("Key to sound: XTest key press to the first sample above -60 dBFS at SONTRIX:left, JACK "
+                         "dummy server 48 kHz / 128 frames, TimGM6mb piano, %d presses" % len(to_sound),
+                         "median %.2f ms, p99 %.2f ms, max %.2f ms (key to MIDI of the same presses: median %.2f, "
+                         "p99 %.2f ms)%s; %s xruns" %
+                         (statistics.median(to_sound), percentile(to_sound, 99), max(to_sound),
+                          statistics.median(to_midi), percentile(to_midi, 99),
+                          ", %d missed" % missed if missed else "", xruns)))
+        else:
+            rows.append(("Key to sound through JACK", "no sound heard"))
+    finally:
+        jack.close()
+    return rows
+
+
+# Thirty note keys (X keycodes): Q to ], Z to /, the digits 1 3 4 6 7 8 and A, D.
+CHORD = list(range(24, 36)) + list(range(52, 62)) + [10, 12, 13, 15, 16, 17, 38, 40]
+
+
+def measure_underruns(build, seconds):
+    if not shutil.which("jackd"):
+        return [("Underruns through JACK", "jackd is not installed")]
+    jack = JackServer()
+    try:
+        p, capture = start(build, ["synth", "capture:CAPTURE"], jack.env, settle=3.0, options=TIMGM)
+        listener = Listener(build, jack, "SONTRIX:left")
+        wid = window_of(p)
+        if not wid:
+            stop(p)
+            return [("Underruns through JACK", "no window")]
+        subprocess.run(["xdotool", "mousemove", "--window", wid, "982", "520", "click", "1"])  # metronome on
+        time.sleep(0.3)
+        x = XTest()
+        cpu0 = cpu_seconds(p.pid)
+        end = time.monotonic() + seconds
+        strikes = 0
+        while time.monotonic() < end:
+            for k in CHORD:
+                x.key(k, True)
+            time.sleep(1.8)
+            for k in CHORD:
+                x.key(k, False)
+            strikes += 1
+            time.sleep(0.2)
+        cpu = 100 * (cpu_seconds(p.pid) - cpu0) / seconds
+        xruns = listener.close()
+        stop(p)
+        lines = [l.split(" ", 1) for l in open(capture).read().splitlines()]
+        note_ons = sum(1 for _, m in notes_of([(0, m) for _, m in lines]) if not m.endswith(" 00"))
+        return [("Underruns: %g s through the JACK dummy server (48 kHz, 128 frames), metronome on, a 30-note chord "
+                 "struck every 2 s (%d strikes)" % (seconds, strikes),
+                 "%s xruns; %.1f notes sounded per strike; the program used %.1f %% of one core" %
+                 (xruns, note_ons / max(strikes, 1), cpu))]
+    finally:
+        jack.close()
 
 
 class XTest:
@@ -308,10 +478,11 @@ def measure_timer(build, seconds):
 def measure_startup(build, runs):
     tool = os.path.join(build, "bench", "host", "sontrix_startup_time")
     rows = []
-    for label, args, extra in [("synthesizer with TimGM6mb loaded", ["--output", "synth"], {"SDL_AUDIODRIVER": "dummy"}),
-                               ("capture output", ["--output", "capture:/dev/null"], {}),
-                               ("capture output, --input none",
-                                ["--output", "capture:/dev/null", "--input", "none"], {})]:
+    cases = [("synthesizer with %s loaded" % name, ["--output", "synth", "--soundfont", path, "--audio", "sdl2"],
+              {"SDL_AUDIODRIVER": "dummy"}) for name, path in synthesizer_soundfonts()]
+    for label, args, extra in cases + [("capture output", ["--output", "capture:/dev/null"], {}),
+                                       ("capture output, --input none",
+                                        ["--output", "capture:/dev/null", "--input", "none"], {})]:
         shown, rss = [], []
         for _ in range(runs):
             out = subprocess.run([tool, "1.5", os.path.join(build, "sontrix")] + args, capture_output=True,
@@ -396,7 +567,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--quick", action="store_true", help="short runs, to try the scripts")
-    parser.add_argument("--only", nargs="*", default=["idle", "latency", "input", "playback", "timer", "startup"])
+    parser.add_argument("--only", nargs="*", default=["idle", "latency", "input", "playback", "timer", "startup",
+                                                      "sound", "underruns"])
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     q = args.quick
@@ -411,6 +583,10 @@ def main():
         rows += measure_input(args.build, 100 if q else 1000)
     if "playback" in args.only:
         rows += measure_playback(args.build, 40 if q else 300)
+    if "sound" in args.only:
+        rows += measure_sound(args.build, 20 if q else 200)
+    if "underruns" in args.only:
+        rows += measure_underruns(args.build, 20 if q else 600)
     if "timer" in args.only:
         rows += measure_timer(args.build, 5 if q else 60)
     print("| Measurement | Figure |")

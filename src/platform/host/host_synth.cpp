@@ -263,6 +263,7 @@ void updateWavHeader(FILE* f, uint32_t frames) {
 }
 
 void* wavThread(void* data) {
+  pthread_setname_np(pthread_self(), "sontrix wav");
   HostSynth* s = static_cast<HostSynth*>(data);
   int16_t buffer[kWavFrames * 2];
   uint64_t origin = hostMonotonicNanoseconds();

@@ -131,6 +131,7 @@ timespec toTimespec(uint64_t ns) {
 }
 
 void* timerThread(void*) {
+  pthread_setname_np(pthread_self(), "sontrix timer");  // named in top and /proc
   sched_param sp;
   std::memset(&sp, 0, sizeof sp);
   sp.sched_priority = kRealTimePriority;
