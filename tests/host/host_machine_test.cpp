@@ -1,5 +1,5 @@
 // The host machine without a window: the MIDI interface with a capture
-// output, and the timer thread.
+// output, the timer thread and the synthesizer.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -175,6 +175,27 @@ TEST(HostMachine, AnOutputThatCannotBeOpenedIsRefusedWithThePorts) {
   error.clear();
   EXPECT_FALSE(hostOpenOutputs({{OutputKind::Port, "no such port anywhere"}}, "", error));
   EXPECT_NE(error.find("no such port anywhere"), std::string::npos) << error;
+}
+
+TEST(HostSynth, MessagesSentWhileTheSoundfontLoadsArePlayedInOrder) {
+  std::string font = hostFindSoundfont("");
+  if (font.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  hostSetAudioOptions("sdl2", 0);
+  std::string error;
+  bool soundOff = false;
+  HostSynth* synth = hostSynthOpenAudio(font, error, soundOff);
+  ASSERT_NE(synth, nullptr) << error;
+  const uint8_t messages[][2] = {{0xC3, 24}, {0xC3, 32}, {0xC5, 40}};
+  for (const auto& m : messages) hostSynthSend(synth, m, 2);
+  EXPECT_EQ(hostSynthProgram(synth, 3), 32) << "the later program change wins";
+  EXPECT_EQ(hostSynthProgram(synth, 5), 40);
+  EXPECT_EQ(hostSynthProgram(synth, 4), 0);
+  const uint8_t after[] = {0xC4, 48};
+  hostSynthSend(synth, after, 2);
+  EXPECT_EQ(hostSynthProgram(synth, 4), 48) << "once loaded, a message goes straight in";
+  hostSynthClose(synth);
+  hostSetAudioOptions("", 0);
 }
 
 TEST(HostMachine, TheInterfaceIsAlwaysReadyAndSilent) {

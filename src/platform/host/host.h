@@ -96,6 +96,8 @@ HostSynth* hostSynthOpenAudio(const std::string& soundfont, std::string& error, 
 std::string hostSynthDriverName(const HostSynth* synth);
 HostSynth* hostSynthOpenWav(const std::string& soundfont, const std::string& path, std::string& error);
 void hostSynthSend(HostSynth* synth, const uint8_t* message, int count);
+// The program a channel plays once the soundfont is in (waits for it).
+int hostSynthProgram(HostSynth* synth, int channel);
 void hostSynthClose(HostSynth* synth);
 
 // System MIDI ports through RtMidi.

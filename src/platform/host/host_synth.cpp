@@ -2,7 +2,7 @@
 // audio drivers, chosen by what runs (JACK, the PipeWire or PulseAudio
 // server, ALSA), or from an SDL audio callback as the last resort; or by a
 // thread of its own into a WAV file in real time. No driver may start a sound
-// server.
+// server. For the audio device the soundfont loads while the window opens.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fluidsynth.h>
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,14 @@ struct HostSynth {
   uint32_t notesSeen = 0;              // notesSent at the previous callback
   double rate = kAudioRate;
   uint64_t silentFrames = 0;           // frames rendered since a voice last sounded
+  // The soundfont loads on a thread of its own while the window opens; until
+  // it is in, the messages wait in `pending` (in order) and are played then.
+  std::string soundfont;
+  pthread_t loader;
+  bool loaderRunning = false;
+  std::mutex pendingLock;
+  std::vector<std::vector<uint8_t>> pending;
+  std::atomic<bool> loaded{true};
   // WAV output.
   FILE* wav = nullptr;
   pthread_t thread;
@@ -98,7 +107,8 @@ struct HostSynth {
 
 namespace {
 
-bool makeSynth(HostSynth* s, const std::string& soundfont, double rate, std::string& error) {
+// With loadLater the soundfont is only checked here; startLoading loads it.
+bool makeSynth(HostSynth* s, const std::string& soundfont, double rate, bool loadLater, std::string& error) {
   limitOpenMp();
   s->settings = new_fluid_settings();
   fluid_settings_setint(s->settings, "synth.cpu-cores", 1);
@@ -113,13 +123,39 @@ bool makeSynth(HostSynth* s, const std::string& soundfont, double rate, std::str
     error = "cannot start the synthesizer";
     return false;
   }
-  if (fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+  bool usable = loadLater ? fluid_is_soundfont(soundfont.c_str()) != 0
+                         : fluid_synth_sfload(synth, soundfont.c_str(), 1) != FLUID_FAILED;
+  if (!usable) {
     delete_fluid_synth(synth);
     error = "cannot load the soundfont " + soundfont;
     return false;
   }
+  s->soundfont = soundfont;
   s->synth.store(synth);
   return true;
+}
+
+void dispatch(HostSynth* s, fluid_synth_t* synth, const uint8_t* m, int n);
+
+void* loadThread(void* data) {
+  pthread_setname_np(pthread_self(), "sontrix sfload");
+  HostSynth* s = static_cast<HostSynth*>(data);
+  fluid_synth_t* synth = s->synth.load();
+  // Programs chosen meanwhile are found in the soundfont once it is in.
+  if (fluid_synth_sfload(synth, s->soundfont.c_str(), 1) == FLUID_FAILED)
+    hostWriteError("cannot load the soundfont " + s->soundfont + ": the synthesizer stays silent");
+  std::lock_guard<std::mutex> hold(s->pendingLock);
+  for (const std::vector<uint8_t>& m : s->pending) dispatch(s, synth, m.data(), static_cast<int>(m.size()));
+  s->pending.clear();
+  s->pending.shrink_to_fit();
+  s->loaded.store(true, std::memory_order_release);
+  return nullptr;
+}
+
+void startLoading(HostSynth* s) {
+  s->loaded.store(false);
+  s->loaderRunning = pthread_create(&s->loader, nullptr, loadThread, s) == 0;
+  if (!s->loaderRunning) loadThread(s);
 }
 
 // When no voice has sounded for two seconds the callbacks only write
@@ -328,10 +364,11 @@ HostSynth* hostSynthOpenAudio(const std::string& soundfont, std::string& error, 
   std::vector<std::string> drivers = driversToTry(jackRate);
   // With JACK the server's rate; the others resample where they must.
   bool jackFirst = !drivers.empty() && drivers[0] == "jack" && jackRate > 0;
-  if (!makeSynth(s, soundfont, jackFirst ? jackRate : kAudioRate, error)) {
+  if (!makeSynth(s, soundfont, jackFirst ? jackRate : kAudioRate, true, error)) {
     hostSynthClose(s);
     return nullptr;
   }
+  startLoading(s);
   std::string tried;
   for (const std::string& name : drivers) {
     std::string why;
@@ -355,7 +392,7 @@ HostSynth* hostSynthOpenWav(const std::string& soundfont, const std::string& pat
     return nullptr;
   }
   writeWavHeader(s->wav, 0);
-  if (!makeSynth(s, soundfont, kWavRate, error)) {
+  if (!makeSynth(s, soundfont, kWavRate, false, error)) {
     hostSynthClose(s);
     return nullptr;
   }
@@ -363,9 +400,9 @@ HostSynth* hostSynthOpenWav(const std::string& soundfont, const std::string& pat
   return s;
 }
 
-void hostSynthSend(HostSynth* s, const uint8_t* m, int n) {
-  fluid_synth_t* synth = s ? s->synth.load() : nullptr;
-  if (!synth || n < 1) return;
+namespace {
+
+void dispatch(HostSynth* s, fluid_synth_t* synth, const uint8_t* m, int n) {
   int ch = m[0] & 15;
   int a = n > 1 ? m[1] : 0, b = n > 2 ? m[2] : 0;
   switch (m[0] & 0xF0) {
@@ -390,8 +427,34 @@ void hostSynthSend(HostSynth* s, const uint8_t* m, int n) {
   }
 }
 
+}  // namespace
+
+void hostSynthSend(HostSynth* s, const uint8_t* m, int n) {
+  fluid_synth_t* synth = s ? s->synth.load() : nullptr;
+  if (!synth || n < 1) return;
+  if (!s->loaded.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> hold(s->pendingLock);
+    if (!s->loaded.load()) {
+      s->pending.emplace_back(m, m + n);
+      return;
+    }
+  }
+  dispatch(s, synth, m, n);
+}
+
+int hostSynthProgram(HostSynth* s, int channel) {
+  if (s->loaderRunning) {
+    pthread_join(s->loader, nullptr);
+    s->loaderRunning = false;
+  }
+  int font = 0, bank = 0, program = -1;
+  fluid_synth_get_program(s->synth.load(), channel, &font, &bank, &program);
+  return program;
+}
+
 void hostSynthClose(HostSynth* s) {
   if (!s) return;
+  if (s->loaderRunning) pthread_join(s->loader, nullptr);
   if (s->driver) delete_fluid_audio_driver(s->driver);
   if (s->device) SDL_CloseAudioDevice(s->device);
   if (s->threadRunning) {
