@@ -150,8 +150,8 @@ TEST(HostOptions, HelpBeginsWithTheSyntaxText) {
   const std::string syntax = "\n\nSYNTAX: SONTRIX [buffer in notes (on/off)] [filename] [midiport]\n\n";
   EXPECT_EQ(help.compare(0, syntax.size(), syntax), 0);
   for (const char* option : {"--output", "--input", "--soundfont", "--list-ports", "--scale", "--version", "--help",
-                             "--audio", "--audio-period",
-                             "synth", "wav:FILE", "port:NAME", "virtual", "capture:FILE", "none"})
+                             "--audio", "--audio-period", "No sound?", "synth", "wav:FILE", "port:NAME", "virtual",
+                             "capture:FILE", "none"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -191,5 +191,9 @@ std::string hostHelpText() {
          "  --save-config     remember the options that take a value in\n"
          "                    ~/.config/sontrix/sontrix.conf, then start\n"
          "  -V, --version     print the version\n"
-         "  -h, --help        print this text\n";
+         "  -h, --help        print this text\n"
+         "\n"
+         "No sound? The synthesizer found no audio device: start your sound server (JACK,\n"
+         "PipeWire, PulseAudio) or name the driver with --audio; standard error says what\n"
+         "was tried. --output wav:FILE and --output port:NAME need no audio device.\n";
 }
