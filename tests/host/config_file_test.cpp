@@ -73,6 +73,28 @@ TEST(ConfigFile, Lines) {
   }
 }
 
+TEST(ConfigFile, TheAudioDriverAndPeriodAreKeys) {
+  struct Case {
+    const char* text;
+    std::vector<const char*> commandLine;
+    const char* audio;
+    int period;
+    size_t problems;
+  } cases[] = {
+      {"audio = jack\naudio-period = 64\n", {}, "jack", 64, 0},
+      {"audio = jack\naudio-period = 64\n", {"--audio", "alsa"}, "alsa", 64, 0},
+      {"audio = oss\naudio-period = 8\n", {}, "", 0, 2},
+  };
+  for (const Case& c : cases) {
+    Strings problems;
+    HostOptions o = inEffect(c.text, c.commandLine, problems);
+    EXPECT_TRUE(o.error.empty()) << c.text << ": " << o.error;
+    EXPECT_EQ(o.audio, c.audio) << c.text;
+    EXPECT_EQ(o.audioPeriod, c.period) << c.text;
+    EXPECT_EQ(problems.size(), c.problems) << c.text;
+  }
+}
+
 TEST(ConfigFile, CommandLineArgumentsKeepTheirPlaceAfterTheFile) {
   Strings problems;
   HostOptions o = inEffect("scale = 2\n", {"100", "--", "--scale", "song.mid"}, problems);
