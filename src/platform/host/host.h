@@ -92,8 +92,6 @@ std::string hostFindSoundfont(const std::string& given);
 void hostSetAudioOptions(const std::string& driver, int periodFrames);
 // soundOff: no audio driver could be opened (error says which were tried).
 HostSynth* hostSynthOpenAudio(const std::string& soundfont, std::string& error, bool& soundOff);
-// "jack", "pulseaudio", "alsa" or "sdl2".
-std::string hostSynthDriverName(const HostSynth* synth);
 HostSynth* hostSynthOpenWav(const std::string& soundfont, const std::string& path, std::string& error);
 void hostSynthSend(HostSynth* synth, const uint8_t* message, int count);
 // The program a channel plays once the soundfont is in (waits for it).

@@ -83,7 +83,6 @@ struct HostSynth {
   fluid_audio_driver_t* driver = nullptr;  // FluidSynth's own audio driver
   SDL_AudioDeviceID device = 0;
   bool audioStarted = false;     // the SDL audio subsystem is ours to quit
-  std::string driverName;        // the audio driver in use
   // Skipping silence (the audio thread's, but notesSent).
   std::atomic<uint32_t> notesSent{0};  // note-ons handed to the synthesizer
   uint32_t notesSeen = 0;              // notesSent at the previous callback
@@ -258,7 +257,6 @@ bool openFluidDriver(HostSynth* s, const std::string& name) {
   }
   s->driver = new_fluid_audio_driver2(s->settings, driverCallback, s);
   if (!s->driver) return false;
-  s->driverName = name;
   return true;
 }
 
@@ -284,7 +282,6 @@ bool openSdlDevice(HostSynth* s, std::string& error) {
     error = SDL_GetError();
     return false;
   }
-  s->driverName = "sdl2";
   SDL_PauseAudioDevice(s->device, 0);
   return true;
 }
@@ -380,8 +377,6 @@ HostSynth* hostSynthOpenAudio(const std::string& soundfont, std::string& error, 
   hostSynthClose(s);
   return nullptr;
 }
-
-std::string hostSynthDriverName(const HostSynth* s) { return s ? s->driverName : ""; }
 
 HostSynth* hostSynthOpenWav(const std::string& soundfont, const std::string& path, std::string& error) {
   HostSynth* s = new HostSynth;
