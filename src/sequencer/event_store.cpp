@@ -55,3 +55,13 @@ void writeEndMarker(int i, uint32_t time) {
   store.notes[i] = kEndMarker;
   store.channels[i] = 1;
 }
+
+void writeLiveEvent(int& i, int noteByte, int channel, uint32_t time) {
+  if (i < 0 || i >= state.capacity - 1) return;
+  store.times[i] = time;
+  store.notes[i] = static_cast<uint8_t>(noteByte);
+  store.channels[i] = static_cast<uint8_t>(channel);
+  ++i;
+}
+
+uint32_t stampedTime(int i) { return i >= 0 && i < state.capacity ? store.times[i] : state.tickCounter.load(); }

@@ -38,3 +38,11 @@ void restoreBackup();
 // Writes the end marker at index i of the working copy. It carries channel 1,
 // so no rule ever looks up the channel mask with channel 0.
 void writeEndMarker(int i, uint32_t time);
+
+// Writes one live event (a key's or the MIDI input's) at index i of the
+// working copy and advances i. The store's last index is never written, so
+// the end marker always finds its place.
+void writeLiveEvent(int& i, int noteByte, int channel, uint32_t time);
+// The time the loop stamped at index i before handing over the event, or
+// the clock where i has no entry (a note that is only sounded).
+uint32_t stampedTime(int i);

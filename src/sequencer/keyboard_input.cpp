@@ -43,22 +43,6 @@ const int16_t scanNoteTable[] = {
 static_assert(sizeof scanNoteTable / sizeof scanNoteTable[0] == kLastNoteScanCode - kFirstNoteScanCode + 1,
               "one entry per note scan code");
 
-namespace {
-
-// Writes one event at index i and advances it; the store's last index is
-// never written, so the end marker always finds its place.
-void writeKeyEvent(int& i, int note, int channel, uint32_t time) {
-  if (i < 0 || i >= state.capacity - 1) return;
-  store.times[i] = time;
-  store.notes[i] = static_cast<uint8_t>(note);
-  store.channels[i] = static_cast<uint8_t>(channel);
-  ++i;
-}
-
-uint32_t stampAt(int i) { return i >= 0 && i < state.capacity ? store.times[i] : state.tickCounter.load(); }
-
-}  // namespace
-
 uint8_t readScanCode() { return keyboardReadDataPort(); }
 
 int noteForScanCode(int scanCode) {
@@ -93,7 +77,7 @@ int pressKey(int scanCode, int writeIndex) {
   int note = keyNoteOn(scanCode, channel);
   if (note == kNoNote) return 0;
   int i = writeIndex;
-  writeKeyEvent(i, note, channel, stampAt(i));
+  writeLiveEvent(i, note, channel, stampedTime(i));
   keyboard.lastKey = static_cast<int16_t>(scanCode);
   free->scanCode = static_cast<int16_t>(scanCode);
   free->note = static_cast<int16_t>(note);
@@ -107,7 +91,7 @@ int releaseKey(int scanCode, int writeIndex) {
   if (scanCode <= kReleaseOffset || scanCode > 255) return 0;
   // A key pressed twice holds two entries; every release event it writes
   // carries the time of this one key event.
-  uint32_t time = stampAt(writeIndex);
+  uint32_t time = stampedTime(writeIndex);
   int i = writeIndex;
   for (HeldKey& entry : keyboard.heldKeys) {
     if (entry.scanCode == 0 || entry.scanCode + kReleaseOffset != scanCode) continue;
@@ -115,7 +99,7 @@ int releaseKey(int scanCode, int writeIndex) {
     sendSentNote(entry.channel, entry.sentNote, 0);
     entry.scanCode = 0;
     if (scanCode - kReleaseOffset == keyboard.lastKey) keyboard.lastKey = 0;
-    writeKeyEvent(i, note | kReleaseBit, entry.channel, time);
+    writeLiveEvent(i, note | kReleaseBit, entry.channel, time);
     showKeyHighlight(note, 0);
   }
   return i - writeIndex;

@@ -44,21 +44,11 @@ bool anyHeld() {
   return false;
 }
 
-void writeInputEvent(int& i, int noteByte, int channel, uint32_t time) {
-  if (i < 0 || i >= state.capacity - 1) return;
-  store.times[i] = time;
-  store.notes[i] = static_cast<uint8_t>(noteByte);
-  store.channels[i] = static_cast<uint8_t>(channel);
-  ++i;
-}
-
-uint32_t stampAt(int i) { return i >= 0 && i < state.capacity ? store.times[i] : state.tickCounter.load(); }
-
 // Ends a held note, its release written at i with the given time.
 void endHeldNote(int note, int& i, uint32_t time) {
   HeldInputNote& held = input.held[note];
   sendSentNote(held.channel, held.sent, 0);
-  writeInputEvent(i, note | kReleaseBit, held.channel, time);
+  writeLiveEvent(i, note | kReleaseBit, held.channel, time);
   held = {0, -1};
   showKeyHighlight(note, 0);
 }
@@ -96,7 +86,7 @@ bool nextInputEvent(InputEvent* out) {
 
 int pressInputNote(int note, int velocity, int writeIndex) {
   if (note <= 0 || note >= kInputNoteCount) return 0;
-  const uint32_t time = stampAt(writeIndex);
+  const uint32_t time = stampedTime(writeIndex);
   int i = writeIndex;
   if (inputNoteHeld(note)) endHeldNote(note, i, time);
   const int channel = state.currentChannel;
@@ -104,7 +94,7 @@ int pressInputNote(int note, int velocity, int writeIndex) {
   held.channel = static_cast<int16_t>(channel);
   held.sent = static_cast<int16_t>(noteAsSent(channel, note));
   sendSentNote(channel, held.sent, velocity);
-  writeInputEvent(i, note, channel, time);
+  writeLiveEvent(i, note, channel, time);
   showKeyHighlight(note, 1);
   return i - writeIndex;
 }
@@ -112,7 +102,7 @@ int pressInputNote(int note, int velocity, int writeIndex) {
 int releaseInputNote(int note, int writeIndex) {
   if (!inputNoteHeld(note)) return 0;
   int i = writeIndex;
-  endHeldNote(note, i, stampAt(writeIndex));
+  endHeldNote(note, i, stampedTime(writeIndex));
   return i - writeIndex;
 }
 
@@ -123,7 +113,7 @@ int playInputNote(const InputEvent& e, int writeIndex) {
     case InputEventKind::Pedal: return 0;
     case InputEventKind::ReleaseAll: {
       // Every release carries the time of the one focus loss.
-      const uint32_t time = stampAt(writeIndex);
+      const uint32_t time = stampedTime(writeIndex);
       int i = writeIndex;
       for (int note = 1; note < kInputNoteCount; ++note)
         if (inputNoteHeld(note)) endHeldNote(note, i, time);
