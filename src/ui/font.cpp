@@ -55,7 +55,7 @@ void drawPicture(int x, int y, const char* fileName) {
 bool glyphSheetHoldsFont(const char* path) {
   constexpr int kGridWidth = kCharWidth * (kSheetColumns - 1) + kGlyphSize;
   constexpr int kGridHeight = kCharWidth * (kSheetRows - 1) + kGlyphSize;
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = fileOpenForReading(path);
   if (!f) return false;
   long size = static_cast<long>(std::fread(pictureBuffer, 1, sizeof pictureBuffer, f));
   std::fclose(f);
