@@ -220,7 +220,9 @@ int runProgram(int argc, const char* const* argv) {
     }
   }
 
-  if (const char* notice = processStartupNotice()) showMessage(notice);
+  // Said for ten seconds without waiting: the other outputs, loading and
+  // saving still work meanwhile.
+  if (const char* notice = processStartupNotice()) showTimedMessage(notice);
   runTransport();
   shutdownProgram();
   return 0;

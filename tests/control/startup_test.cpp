@@ -13,6 +13,7 @@
 #include "sequencer/event_store.h"
 #include "support/sim_program.h"
 #include "support/fresh_machine.h"
+#include "support/song_fixture.h"
 
 using testing_support::runProgramUntilStopped;
 using testing_support::scriptExitGesture;
@@ -243,6 +244,18 @@ TEST(Startup, AMachineWithoutSoundSaysSoOnTheMessageLineForTenSeconds) {
       if (m.rfind("90 ", 0) == 0) ++notes;
     EXPECT_GE(notes, 1u) << "the key after the message played";
   }
+}
+
+TEST(Startup, TheNoSoundNoticeDoesNotHoldTheProgram) {
+  // A musician without an audio device may still play to the other outputs,
+  // or load and save: the notice stands while the keys and buttons work.
+  testing_support::freshMachine();
+  sim::setStartupNotice("no sound - see sontrix --help");
+  sim::tapKey(200, 0x10);  // Q
+  sim::stopAt(300);
+  runProgramUntilStopped();
+  EXPECT_GT(messageLineInk(), 0) << "the notice still stands";
+  EXPECT_EQ(song_fixture::messageTicks("90 2F 7F"), (std::vector<uint32_t>{200})) << "Q sounded at once";
 }
 
 TEST(Shutdown, ExitGestureWritesTheFarewellAndGivesTheTimerBack) {
