@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "control/transport_support.h"
 #include "core/program_state.h"
 #include "files/midi_file.h"
@@ -149,12 +151,12 @@ TEST_F(Manuals, ASplitTakePlaysBackAndIsSavedAndReadBackOnTwoChannels) {
   EXPECT_EQ(messageTicks("90 3C 7F"), (std::vector<uint32_t>{210, 520}));
   EXPECT_EQ(messageTicks("91 48 7F"), (std::vector<uint32_t>{530})) << "stored notes play as typed ones";
 
-  const std::string name = "manuals_test_split.mid";
-  ASSERT_EQ(writeMidiFile(name.c_str()), 1);
+  const std::string name = "manuals_test_split_" + std::to_string(getpid()) + ".mid";
+  EXPECT_EQ(writeMidiFile(name.c_str()), 1);
   song_fixture::freshProgram(200);
-  ASSERT_EQ(readMidiFile(name.c_str()), kFileLoaded);
-  EXPECT_EQ(song(), take);
+  EXPECT_EQ(readMidiFile(name.c_str()), kFileLoaded);
   std::remove(name.c_str());
+  EXPECT_EQ(song(), take);
 }
 
 }  // namespace
