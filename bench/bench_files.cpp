@@ -149,30 +149,8 @@ void BM_SaveLargestSong(benchmark::State& s) {
 }
 BENCHMARK(BM_SaveLargestSong)->Unit(benchmark::kMillisecond);
 
-// The load command's reader: the file read into memory, checked, merged.
-// The store takes capacity - 29 of the 32,766 events (result 5).
-void BM_LoadLargestSong(benchmark::State& s) {
-  fillLargestSong();
-  if (writeMidiFile(kSongFile) != 1) std::abort();
-  int result = 0;
-  for (auto _ : s) {
-    result = readMidiFile(kSongFile);
-    benchmark::DoNotOptimize(result);
-  }
-  s.counters["result"] = result;
-  s.counters["events"] = state.dataCount - 1;
-}
-BENCHMARK(BM_LoadLargestSong)->Unit(benchmark::kMillisecond);
-
-// The same from bytes already in memory: parse and merge alone.
-void BM_ParseAndMergeLargestSong(benchmark::State& s) {
-  fillLargestSong();
-  if (writeMidiFile(kSongFile) != 1) std::abort();
-  std::vector<uint8_t> bytes = songBytes();
-  for (auto _ : s) benchmark::DoNotOptimize(readMidiBytes(bytes.data(), bytes.size()));
-}
-BENCHMARK(BM_ParseAndMergeLargestSong)->Unit(benchmark::kMillisecond);
-
+// The load command's reader on a file into the largest store, its result and
+// the events it left in the store as counters.
 void loadFile(benchmark::State& s, const char* name) {
   sim::reset();
   state.capacity = kMaxCapacity;
@@ -185,6 +163,24 @@ void loadFile(benchmark::State& s, const char* name) {
   s.counters["result"] = result;
   s.counters["events"] = state.dataCount - 1;
 }
+
+// The file read into memory, checked, merged. The store takes capacity - 29
+// of the 32,766 events (result 5).
+void BM_LoadLargestSong(benchmark::State& s) {
+  fillLargestSong();
+  if (writeMidiFile(kSongFile) != 1) std::abort();
+  loadFile(s, kSongFile);
+}
+BENCHMARK(BM_LoadLargestSong)->Unit(benchmark::kMillisecond);
+
+// The same from bytes already in memory: parse and merge alone.
+void BM_ParseAndMergeLargestSong(benchmark::State& s) {
+  fillLargestSong();
+  if (writeMidiFile(kSongFile) != 1) std::abort();
+  std::vector<uint8_t> bytes = songBytes();
+  for (auto _ : s) benchmark::DoNotOptimize(readMidiBytes(bytes.data(), bytes.size()));
+}
+BENCHMARK(BM_ParseAndMergeLargestSong)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFormatZero32000Notes(benchmark::State& s) {
   writeFormatZeroFile();

@@ -130,6 +130,7 @@ void buildTempoMap(uint32_t division) {
                    [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
   m.smpte = false;
   m.unitsPerSecond = Units{1000000} * division;
+  m.stretches.reserve(m.changes.size() + 1);
   m.stretches.assign(1, {0, 0, kDefaultTempo});
   for (const TempoChange& c : m.changes) {
     TempoStretch& last = m.stretches.back();
@@ -142,6 +143,14 @@ void buildTempoMap(uint32_t division) {
     }
   }
   m.q = m.stretches[0].rate * static_cast<double>(kFileTicksPerSecond) / 1000000.0 / division;
+  std::vector<TempoChange>().swap(m.changes);
+}
+
+// A hostile file of tempo changes alone takes many times its size here: the
+// memory goes back once the load is over, not at the next load.
+void releaseTempoMap() {
+  std::vector<TempoChange>().swap(tempoMap.changes);
+  std::vector<TempoStretch>().swap(tempoMap.stretches);
 }
 
 void buildSecondsMap(uint32_t division) {
@@ -540,11 +549,12 @@ int scanTempoMap(const uint8_t* bytes, size_t size) {
 // ---------------------------------------------------------------------------
 int readMidiBytes(const uint8_t* bytes, size_t size) {
   int result = scanTempoMap(bytes, size);
-  if (result != kGoOn) return result;
-  result = runPass(Pass::Trial, bytes, size);
-  if (result != kFileLoaded && result != kFileStoreFull) return result;
-  result = runPass(Pass::Merge, bytes, size);
-  assert(result == kFileLoaded || result == kFileStoreFull);
+  if (result == kGoOn) result = runPass(Pass::Trial, bytes, size);
+  if (result == kFileLoaded || result == kFileStoreFull) {
+    result = runPass(Pass::Merge, bytes, size);
+    assert(result == kFileLoaded || result == kFileStoreFull);
+  }
+  releaseTempoMap();
   return result;
 }
 

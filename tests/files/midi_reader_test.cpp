@@ -68,6 +68,27 @@ TEST(MidiReader, ResultCodeOfEachFixture) {
   }
 }
 
+// A song file ends up to 64 MB; the bytes after its last track are read over.
+// One byte more and it is not loadable, before any of it is looked at.
+TEST(MidiReader, FilesOverSixtyFourMegabytesAreNotLoadable) {
+  const Bytes song = smf({noteOn(3, 1, 60, 100)});
+  const struct {
+    off_t size;
+    int code;
+  } cases[] = {{off_t{64} << 20, kFileLoaded}, {(off_t{64} << 20) + 1, kFileNotLoadable}};
+  for (const auto& c : cases) {
+    freshStore();
+    setOldSong();
+    std::string before = songText();
+    std::string name = scratch("large.mid");
+    ASSERT_TRUE(writeFileBytes(name, song));
+    ASSERT_EQ(truncate(name.c_str(), c.size), 0);  // the rest reads as zeros
+    EXPECT_EQ(readMidiFile(name.c_str()), c.code) << c.size;
+    EXPECT_EQ(songText(), c.code == kFileLoaded ? "3 60 1\n" : before) << c.size;
+    std::remove(name.c_str());
+  }
+}
+
 TEST(MidiReader, StoreFullCode) {
   // capacity 20000, one channel track of 30000 notes: the first 19971 load.
   freshStore(20000);

@@ -19,7 +19,7 @@ import sys
 import time
 import wave
 
-from host_checks import check, read_capture, report, wait_for, window_of
+from host_checks import check, read_capture, report, stop, wait_for, window_of
 
 FAREWELL = ("\n\u2554" + "\u2550" * 50 + "\u2557\n"
             "\u2551 Hope you had fun with SONTRIX - see you later... \u2551\n"
@@ -216,12 +216,7 @@ def test_moved_tree(args, work):
     process = subprocess.Popen([program, "--output", "capture:" + capture], stdout=subprocess.DEVNULL,
                                stderr=subprocess.PIPE, env=env, cwd=elsewhere)
     check(wait_for(lambda: startup_seen(capture), 10), "moved: the program starts with its data beside it")
-    process.send_signal(signal.SIGTERM)
-    try:
-        status = process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        status = process.wait()
+    status = stop(process)
     check(status == 0, "moved: ends with status 0 (got %d)" % status)
 
     os.unlink(capture)

@@ -10,12 +10,11 @@ velocity played, and `--input none` makes no port.
 """
 import argparse
 import os
-import signal
 import subprocess
 import sys
 import time
 
-from host_checks import capture_messages, check, report, wait_for
+from host_checks import capture_messages, check, report, stop, wait_for
 
 # initMidi, the master volume display, the ready state's resync: then the
 # ready loop polls.
@@ -52,12 +51,7 @@ class Run:
             return f.read()
 
     def end(self):
-        self.process.send_signal(signal.SIGTERM)
-        try:
-            return self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            return self.process.wait()
+        return stop(self.process)
 
 
 def environment(server):

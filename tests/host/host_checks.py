@@ -1,6 +1,7 @@
 """What the host's script tests share: the failed checks, waiting for a
 condition, the capture output as the program writes it, the program's window."""
 import os
+import signal
 import subprocess
 import time
 
@@ -31,6 +32,17 @@ def wait_for(predicate, seconds, step=0.02):
             return value
         time.sleep(step)
     return predicate()
+
+
+def stop(process, seconds=10):
+    """Asks the program to end (SIGTERM); kills it when it has not ended after
+    `seconds`. Returns its exit status."""
+    process.send_signal(signal.SIGTERM)
+    try:
+        return process.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        return process.wait()
 
 
 def read_capture(path):

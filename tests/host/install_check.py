@@ -10,12 +10,11 @@ compares its window with the start screen of docs/screen.png.
 import argparse
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import time
 
-from host_checks import capture_messages, check, report, wait_for, window_of
+from host_checks import capture_messages, check, report, stop, wait_for, window_of
 
 APP_ID = "org.sontrix.sontrix"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
@@ -129,12 +128,7 @@ def start_moved(args, root, work):
             check(r.stderr.strip() == "0", "the moved tree shows the start screen of docs/screen.png "
                                            "(%s pixels differ; see %s)" % (r.stderr.strip(), shot))
     finally:
-        process.send_signal(signal.SIGTERM)
-        try:
-            status = process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            status = process.wait()
+        status = stop(process)
         err = process.stderr.read().decode(errors="replace")
     check(status == 0, "the moved tree's program ends cleanly (%d, %s)" % (status, err))
     with open(os.path.join(work, "moved.stdout"), encoding="utf-8", errors="replace") as f:
