@@ -2,8 +2,6 @@
 // thread of the host machine around the run of the top (control/startup.h).
 #include <SDL.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,15 +20,6 @@
 namespace {
 
 void writeOut(const std::string& text) { processWriteStdout(text.data(), text.size()); }
-
-// Debian's General MIDI soundfont alternative is the system's choice; the
-// synthesizer's own search follows when there is none.
-const char kSystemSoundfont[] = "/usr/share/sounds/sf2/default-GM.sf2";
-
-std::string soundfontInEffect(const std::string& given) {
-  if (!given.empty()) return given;
-  return access(kSystemSoundfont, R_OK) == 0 ? kSystemSoundfont : "";
-}
 
 int runWithArguments(const std::vector<std::string>& positional) {
   std::vector<const char*> args;
@@ -74,7 +63,6 @@ int main(int argc, char** argv) {
     }
     hostWriteError("set-up saved in " + configPath);
   }
-  options.soundfont = soundfontInEffect(options.soundfont);
   if (options.listOutputs) {
     writeOut(hostOutputList(options.soundfont) + hostInputList());
     return 0;
