@@ -101,9 +101,9 @@ void hostSynthClose(HostSynth* synth);
 // System MIDI ports through RtMidi.
 struct HostPort;
 std::vector<std::string> hostPortNames();  // "ALSA: name" / "JACK: name"
-// "ALSA sequencer", "JACK server": the MIDI systems running here
-// (midi_systems.cpp).
-std::vector<std::string> hostPortSystems();
+// The listing's line when there are no `kind` ("MIDI ports", "MIDI
+// sources"): whether a MIDI system runs here at all (midi_systems.cpp).
+std::string hostNoEndpointsLine(const std::string& kind);
 HostPort* hostPortOpen(const std::string& nameOrNumber, std::string& error);
 HostPort* hostPortOpenVirtual(std::string& error);
 // False when the port failed.
