@@ -212,6 +212,23 @@ TEST(HostMachine, ARequestTheHandlerMakesOnTheMainThreadIsServedOnTime) {
   }
 }
 
+// The soundfont loads on a thread of its own while the main thread probes
+// audio drivers and MIDI systems with the libraries' complaints hushed.
+TEST(HostMachine, TheHostsOwnLineFromAnotherThreadIsSeenWhileTheLibrariesAreHushed) {
+  testing::internal::CaptureStderr();
+  {
+    QuietStderr hush;
+    const char noise[] = "library noise\n";
+    ssize_t written = write(2, noise, sizeof noise - 1);
+    (void)written;
+    std::thread loader([] { hostWriteError("cannot load the soundfont x.sf2"); });
+    loader.join();
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("sontrix: cannot load the soundfont x.sf2\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("library noise"), std::string::npos) << err;
+}
+
 TEST(HostMachine, AFailingOutputIsReportedOnceAndTheRunGoesOn) {
   std::string error;
   ASSERT_TRUE(hostOpenOutputs({{OutputKind::Capture, "/dev/full"}, {OutputKind::Discard, ""}}, "", error)) << error;

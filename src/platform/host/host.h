@@ -32,9 +32,9 @@ void hostWriteError(const std::string& text);  // "sontrix: " + text + line brea
 void hostSetStartupNotice(const char* text);
 // While one lives, what the libraries write to stderr goes nowhere: probing
 // a missing sound card or MIDI sequencer makes them complain at length, and
-// the host says in one line what it means.
+// the host says in one line what it means. hostWriteError still reaches
+// stderr meanwhile, from any thread (the soundfont's loader). Main thread.
 struct QuietStderr {
-  int saved;
   QuietStderr();
   ~QuietStderr();
 };
