@@ -21,9 +21,15 @@ namespace {
 
 void writeOut(const std::string& text) { processWriteStdout(text.data(), text.size()); }
 
+// The strings as an argv (valid while they live).
+std::vector<const char*> pointersTo(const std::vector<std::string>& strings) {
+  std::vector<const char*> pointers;
+  for (const std::string& s : strings) pointers.push_back(s.c_str());
+  return pointers;
+}
+
 int runWithArguments(const std::vector<std::string>& positional) {
-  std::vector<const char*> args;
-  for (const std::string& a : positional) args.push_back(a.c_str());
+  std::vector<const char*> args = pointersTo(positional);
   return runProgram(static_cast<int>(args.size()), args.data());
 }
 
@@ -48,8 +54,7 @@ int main(int argc, char** argv) {
   }
   const std::string configPath = configFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   const std::vector<std::string> arguments = argumentsWithConfig(readConfigFile(configPath), argc, argv);
-  std::vector<const char*> argumentPointers;
-  for (const std::string& a : arguments) argumentPointers.push_back(a.c_str());
+  std::vector<const char*> argumentPointers = pointersTo(arguments);
   options = parseHostOptions(static_cast<int>(argumentPointers.size()), argumentPointers.data());
   if (!options.error.empty()) {
     hostWriteError(options.error);
@@ -71,8 +76,7 @@ int main(int argc, char** argv) {
   // nothing: no window, no outputs (no capture file, no soundfont loaded),
   // no timer.
   const std::vector<std::string>& args = options.positional;
-  std::vector<const char*> argp;
-  for (const std::string& a : args) argp.push_back(a.c_str());
+  std::vector<const char*> argp = pointersTo(args);
   if ((args.size() > 0 && isHelpRequest(args[0].c_str())) ||
       !fileNameArgumentFits(songFileArgument(static_cast<int>(argp.size()), argp.data())) ||
       !dataFilesProblem().empty())
