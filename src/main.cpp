@@ -2,8 +2,6 @@
 // thread of the host machine around the run of the top (control/startup.h).
 #include <SDL.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,18 +21,15 @@ namespace {
 
 void writeOut(const std::string& text) { processWriteStdout(text.data(), text.size()); }
 
-// Debian's General MIDI soundfont alternative is the system's choice; the
-// synthesizer's own search follows when there is none.
-const char kSystemSoundfont[] = "/usr/share/sounds/sf2/default-GM.sf2";
-
-std::string soundfontInEffect(const std::string& given) {
-  if (!given.empty()) return given;
-  return access(kSystemSoundfont, R_OK) == 0 ? kSystemSoundfont : "";
+// The strings as an argv (valid while they live).
+std::vector<const char*> pointersTo(const std::vector<std::string>& strings) {
+  std::vector<const char*> pointers;
+  for (const std::string& s : strings) pointers.push_back(s.c_str());
+  return pointers;
 }
 
 int runWithArguments(const std::vector<std::string>& positional) {
-  std::vector<const char*> args;
-  for (const std::string& a : positional) args.push_back(a.c_str());
+  std::vector<const char*> args = pointersTo(positional);
   return runProgram(static_cast<int>(args.size()), args.data());
 }
 
@@ -59,8 +54,7 @@ int main(int argc, char** argv) {
   }
   const std::string configPath = configFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   const std::vector<std::string> arguments = argumentsWithConfig(readConfigFile(configPath), argc, argv);
-  std::vector<const char*> argumentPointers;
-  for (const std::string& a : arguments) argumentPointers.push_back(a.c_str());
+  std::vector<const char*> argumentPointers = pointersTo(arguments);
   options = parseHostOptions(static_cast<int>(argumentPointers.size()), argumentPointers.data());
   if (!options.error.empty()) {
     hostWriteError(options.error);
@@ -74,7 +68,6 @@ int main(int argc, char** argv) {
     }
     hostWriteError("set-up saved in " + configPath);
   }
-  options.soundfont = soundfontInEffect(options.soundfont);
   if (options.listOutputs) {
     writeOut(hostOutputList(options.soundfont) + hostInputList());
     return 0;
@@ -83,8 +76,7 @@ int main(int argc, char** argv) {
   // nothing: no window, no outputs (no capture file, no soundfont loaded),
   // no timer.
   const std::vector<std::string>& args = options.positional;
-  std::vector<const char*> argp;
-  for (const std::string& a : args) argp.push_back(a.c_str());
+  std::vector<const char*> argp = pointersTo(args);
   if ((args.size() > 0 && isHelpRequest(args[0].c_str())) ||
       !fileNameArgumentFits(songFileArgument(static_cast<int>(argp.size()), argp.data())) ||
       !dataFilesProblem().empty())

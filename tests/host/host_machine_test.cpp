@@ -134,6 +134,10 @@ TEST(HostMachine, TheHandlerRunsOnlyWhenAskedYetForEveryInterrupt) {
   timerSetVector(lazyHandler);
   timerWriteCounter0(0x00);
   timerWriteCounter0(0x20);
+  // A request another test left standing comes within these; then all that
+  // was raised is served before counting.
+  waitForInterrupts(timerInterruptCount(), 3);
+  biosTimeOfDay().load();
   uint64_t from = timerInterruptCount();
   lazyRuns = 0;
   waitForInterrupts(from, 20);
@@ -149,6 +153,80 @@ TEST(HostMachine, TheHandlerRunsOnlyWhenAskedYetForEveryInterrupt) {
   timerWriteCounter0(0xFF);
   timerWriteCounter0(0xFF);
   hostStopTimer();
+}
+
+// The metronome's handler runs on the main thread too (the BIOS count read,
+// the vector or the divisor changed) and asks there, on every run until it
+// comes, for the interrupt of its next click.
+std::atomic<bool> askArmed{false};
+std::atomic<uint64_t> askedFor{0};
+void askOnceHandler() {
+  uint64_t now = timerInterruptCount();
+  if (askArmed.exchange(false)) askedFor = now + 10;
+  if (askedFor && now < askedFor) timerServeOnTime(askedFor);
+}
+
+void fastTimerWithAskingHandler() {
+  askArmed = false;
+  askedFor = 0;
+  timerSetVector(askOnceHandler);
+  timerWriteCounter0(0x00);
+  timerWriteCounter0(0x20);  // 145 a second: none comes while the thread starts
+}
+
+void restoreBiosTimer(TimerHandler bios) {
+  timerSetVector(bios);
+  timerWriteCounter0(0xFF);
+  timerWriteCounter0(0xFF);
+}
+
+struct RequestFromTheMainThread {
+  const char* name;
+  bool earlierRequestStands;  // a request already served is still on record
+};
+
+TEST(HostMachine, ARequestTheHandlerMakesOnTheMainThreadIsServedOnTime) {
+  const RequestFromTheMainThread cases[] = {
+      {"the timer thread sleeps with nothing due", false},
+      {"an earlier request, served meanwhile, still stands", true},
+  };
+  for (const RequestFromTheMainThread& c : cases) {
+    SCOPED_TRACE(c.name);
+    hostStopTimer();
+    TimerHandler bios = timerGetVector();
+    if (!c.earlierRequestStands) hostStartTimer();
+    fastTimerWithAskingHandler();
+    uint64_t early = timerInterruptCount() + 2;
+    if (c.earlierRequestStands) timerServeOnTime(early);  // with no thread to serve it yet
+    waitForInterrupts(early, 3);
+    askArmed = true;
+    biosTimeOfDay().load();  // serves what was raised here, on the main thread
+    ASSERT_FALSE(askArmed.load()) << "the handler ran on the main thread";
+    hostStartTimer();
+    uint64_t due = askedFor.load();
+    // Nothing here serves on the main thread: only the timer thread can.
+    for (int i = 0; i < 200 && hostTickSerial() < due; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(hostTickSerial(), due) << "the timer thread ran the interrupt asked for";
+    restoreBiosTimer(bios);
+    hostStopTimer();
+  }
+}
+
+// The soundfont loads on a thread of its own while the main thread probes
+// audio drivers and MIDI systems with the libraries' complaints hushed.
+TEST(HostMachine, TheHostsOwnLineFromAnotherThreadIsSeenWhileTheLibrariesAreHushed) {
+  testing::internal::CaptureStderr();
+  {
+    QuietStderr hush;
+    const char noise[] = "library noise\n";
+    ssize_t written = write(2, noise, sizeof noise - 1);
+    (void)written;
+    std::thread loader([] { hostWriteError("cannot load the soundfont x.sf2"); });
+    loader.join();
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("sontrix: cannot load the soundfont x.sf2\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("library noise"), std::string::npos) << err;
 }
 
 TEST(HostMachine, AFailingOutputIsReportedOnceAndTheRunGoesOn) {

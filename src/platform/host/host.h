@@ -32,9 +32,9 @@ void hostWriteError(const std::string& text);  // "sontrix: " + text + line brea
 void hostSetStartupNotice(const char* text);
 // While one lives, what the libraries write to stderr goes nowhere: probing
 // a missing sound card or MIDI sequencer makes them complain at length, and
-// the host says in one line what it means.
+// the host says in one line what it means. hostWriteError still reaches
+// stderr meanwhile, from any thread (the soundfont's loader). Main thread.
 struct QuietStderr {
-  int saved;
   QuietStderr();
   ~QuietStderr();
 };
@@ -101,9 +101,9 @@ void hostSynthClose(HostSynth* synth);
 // System MIDI ports through RtMidi.
 struct HostPort;
 std::vector<std::string> hostPortNames();  // "ALSA: name" / "JACK: name"
-// "ALSA sequencer", "JACK server": the MIDI systems running here
-// (midi_systems.cpp).
-std::vector<std::string> hostPortSystems();
+// The listing's line when there are no `kind` ("MIDI ports", "MIDI
+// sources"): whether a MIDI system runs here at all (midi_systems.cpp).
+std::string hostNoEndpointsLine(const std::string& kind);
 HostPort* hostPortOpen(const std::string& nameOrNumber, std::string& error);
 HostPort* hostPortOpenVirtual(std::string& error);
 // False when the port failed.

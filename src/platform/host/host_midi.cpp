@@ -89,13 +89,7 @@ void handOver(const uint8_t* bytes, int count, bool command) {
 
 std::string portListText() {
   std::vector<std::string> names = hostPortNames();
-  if (names.empty()) {
-    std::vector<std::string> systems = hostPortSystems();
-    if (systems.empty()) return "MIDI ports: none found (no ALSA sequencer, no JACK server)\n";
-    std::string running = systems[0];
-    for (size_t i = 1; i < systems.size(); ++i) running += " and " + systems[i];
-    return "MIDI ports: no MIDI ports (" + running + " running)\n";
-  }
+  if (names.empty()) return hostNoEndpointsLine("MIDI ports");
   std::string text = "MIDI ports (port:NAME or port:NUMBER):\n";
   for (size_t i = 0; i < names.size(); ++i) text += "  " + std::to_string(i) + "  " + names[i] + "\n";
   return text;

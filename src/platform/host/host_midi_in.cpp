@@ -183,13 +183,7 @@ std::string hostInputList() {
       "  port:NAME      a MIDI source below, by part of its name or by its number\n"
       "  none           nothing\n";
   std::vector<MidiEndpoint> sources = listMidiEndpoints<RtMidiIn>();
-  if (sources.empty()) {
-    std::vector<std::string> systems = hostPortSystems();
-    if (systems.empty()) return text + "MIDI sources: none found (no ALSA sequencer, no JACK server)\n";
-    std::string running = systems[0];
-    for (size_t i = 1; i < systems.size(); ++i) running += " and " + systems[i];
-    return text + "MIDI sources: no MIDI sources (" + running + " running)\n";
-  }
+  if (sources.empty()) return text + hostNoEndpointsLine("MIDI sources");
   text += "MIDI sources (port:NAME or port:NUMBER):\n";
   for (size_t i = 0; i < sources.size(); ++i)
     text += "  " + std::to_string(i) + "  " + midiApiName(sources[i].api) + ": " + sources[i].name + "\n";

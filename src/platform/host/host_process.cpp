@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/common/file_system.h"
@@ -107,9 +108,24 @@ void hostDrainWake() {
   (void)n;
 }
 
+namespace {
+
+// The real stderr while the libraries' one goes nowhere; the lock keeps a
+// line being written from another thread from meeting the descriptor's close.
+struct Hush {
+  std::mutex lock;
+  int depth = 0;      // QuietStderr alive
+  int realFd = -1;    // stderr as it was before the outermost one
+};
+Hush hush;
+
+}  // namespace
+
 QuietStderr::QuietStderr() {
+  std::lock_guard<std::mutex> hold(hush.lock);
+  if (hush.depth++ > 0) return;
   std::fflush(stderr);
-  saved = dup(2);
+  hush.realFd = dup(2);
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null >= 0) {
     dup2(null, 2);
@@ -118,9 +134,11 @@ QuietStderr::QuietStderr() {
 }
 
 QuietStderr::~QuietStderr() {
-  if (saved < 0) return;
-  dup2(saved, 2);
-  close(saved);
+  std::lock_guard<std::mutex> hold(hush.lock);
+  if (--hush.depth > 0 || hush.realFd < 0) return;
+  dup2(hush.realFd, 2);
+  close(hush.realFd);
+  hush.realFd = -1;
 }
 
 namespace {
@@ -137,7 +155,8 @@ void hostRequestQuit() {
 
 void hostWriteError(const std::string& text) {
   std::string line = "sontrix: " + text + "\n";
-  writeAll(2, line.data(), line.size());
+  std::lock_guard<std::mutex> hold(hush.lock);
+  writeAll(hush.realFd >= 0 ? hush.realFd : 2, line.data(), line.size());
 }
 
 void processWriteStdout(const char* bytes, size_t count) {

@@ -41,9 +41,11 @@ constexpr uint32_t kWavHeaderEveryFrames = kWavRate / 2;  // the header follows 
 // which keeps a 150 MB General MIDI set from taking its full size in memory.
 constexpr off_t kDynamicLoadingFrom = 32 * 1024 * 1024;
 
+// Debian's General MIDI soundfont alternative, the system's choice, comes
+// first.
 const char* const kInstalledSoundfonts[] = {
-    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
     "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
     "/usr/share/sounds/sf2/TimGM6mb.sf2",
 };
 

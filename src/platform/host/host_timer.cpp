@@ -268,11 +268,15 @@ uint64_t timerInterruptCount() {
 
 void timerServeOnTime(uint64_t interrupt) {
   initLocks();
+  // A request for an interrupt already served (by the main thread, before
+  // the timer thread woke for it) stands for nothing.
+  uint64_t served = servingNow ? servingNow : timer.serial.load(std::memory_order_acquire);
   pthread_mutex_lock(&timer.lock);
-  if (!timer.onTimeDue || interrupt < timer.onTimeDue) {
+  if (!timer.onTimeDue || timer.onTimeDue <= served || interrupt < timer.onTimeDue) {
     timer.onTimeDue = interrupt;
-    // The timer thread asks itself while it serves: it looks again anyway.
-    if (!servingNow) pthread_cond_signal(&timer.changed);
+    // Also when the handler asks from the main thread: the timer thread may
+    // sleep with nothing due.
+    pthread_cond_signal(&timer.changed);
   }
   pthread_mutex_unlock(&timer.lock);
 }

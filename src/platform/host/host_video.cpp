@@ -423,7 +423,10 @@ void waitUnlessNew(Seen& seen, bool queued) {
 
 void hostVideoWake() {
   hostWake();
-  if (video.waitMode == WaitMode::SdlWait && video.sdlWaiting.exchange(false)) {
+  // Only the flag is read here: the main thread sets the wait mode when the
+  // window appears, while the input already runs. The flag is raised only in
+  // SDL's wait, after the wake event was registered.
+  if (video.sdlWaiting.exchange(false)) {
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
     e.type = video.wakeEvent;

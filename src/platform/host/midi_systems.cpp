@@ -9,7 +9,9 @@
 #include "platform/host/host.h"
 #include "platform/host/midi_clients.h"
 
-std::vector<std::string> hostPortSystems() {
+namespace {
+
+std::vector<std::string> runningSystems() {
   std::vector<std::string> running;
   for (RtMidi::Api api : kMidiApis) {
     MidiErrors errors;
@@ -23,4 +25,14 @@ std::vector<std::string> hostPortSystems() {
     running.push_back(api == RtMidi::LINUX_ALSA ? "ALSA sequencer" : "JACK server");
   }
   return running;
+}
+
+}  // namespace
+
+std::string hostNoEndpointsLine(const std::string& kind) {
+  std::vector<std::string> systems = runningSystems();
+  if (systems.empty()) return kind + ": none found (no ALSA sequencer, no JACK server)\n";
+  std::string running = systems[0];
+  for (size_t i = 1; i < systems.size(); ++i) running += " and " + systems[i];
+  return kind + ": no " + kind + " (" + running + " running)\n";
 }
