@@ -21,7 +21,9 @@ struct MidiInputQueue {
 };
 
 // Keeps Note Ons that arrive with velocity 0 as Note Offs (0x80), so that a
-// Note Off is always one status; a full queue drops the newest message.
+// Note Off is always one status. A full queue drops the newest message,
+// unless it ends notes (a Note Off, the focus loss): then the oldest message
+// that ends nothing makes room, so that no note is left sounding.
 void midiQueuePush(MidiInputQueue& q, const MidiInputMessage& message, uint64_t arrival);
 // The next message; Note Ons that waited more than `staleAfter` are dropped
 // on the way. False when nothing (but stale Note Ons) waited.
