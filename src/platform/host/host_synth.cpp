@@ -393,7 +393,13 @@ HostSynth* hostSynthOpenWav(const std::string& soundfont, const std::string& pat
     hostSynthClose(s);
     return nullptr;
   }
-  s->threadRunning = pthread_create(&s->thread, nullptr, wavThread, s) == 0;
+  int failed = pthread_create(&s->thread, nullptr, wavThread, s);
+  if (failed) {
+    error = "cannot write " + path + ": " + std::strerror(failed);
+    hostSynthClose(s);
+    return nullptr;
+  }
+  s->threadRunning = true;
   return s;
 }
 
