@@ -339,16 +339,22 @@ def test_ports_of_a_bare_jack_server(args, work):
         server.wait(timeout=10)
 
 
-def test_wav(args, work):
-    path = os.path.join(work, "take.wav")
-    capture = os.path.join(work, "wav.capture")
+def start_wav_run(args, work, name, label):
+    """The program with a WAV and a capture output, once it has started: (process, WAV path)."""
+    path = os.path.join(work, name + ".wav")
+    capture = os.path.join(work, name + ".capture")
     for p in (path, capture):
         if os.path.exists(p):
             os.unlink(p)
     process = subprocess.Popen([args.program, "--output", "wav:" + path, "--output", "capture:" + capture],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                env=environment(SDL_VIDEODRIVER="offscreen"), cwd=work)
-    check(wait_for(lambda: startup_seen(capture), 10), "wav: the program starts")
+    check(wait_for(lambda: startup_seen(capture), 10), label + ": the program starts")
+    return process, path
+
+
+def test_wav(args, work):
+    process, path = start_wav_run(args, work, "take", "wav")
     time.sleep(0.5)
     process.send_signal(signal.SIGTERM)
     process.wait(timeout=10)
@@ -362,15 +368,7 @@ def test_wav(args, work):
 
 
 def test_wav_survives_a_kill(args, work):
-    path = os.path.join(work, "killed.wav")
-    capture = os.path.join(work, "killed.capture")
-    for p in (path, capture):
-        if os.path.exists(p):
-            os.unlink(p)
-    process = subprocess.Popen([args.program, "--output", "wav:" + path, "--output", "capture:" + capture],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               env=environment(SDL_VIDEODRIVER="offscreen"), cwd=work)
-    check(wait_for(lambda: startup_seen(capture), 10), "killed wav: the program starts")
+    process, path = start_wav_run(args, work, "killed", "killed wav")
     time.sleep(1.5)
     process.kill()
     process.wait(timeout=10)
