@@ -294,7 +294,9 @@ bool pulseServerRuns() {
 std::vector<std::string> driversToTry(int& jackRate) {
   jackRate = 0;
   const std::string& asked = audioOptions.driver;
-  if (asked == "jack" || asked.empty()) jackRate = runningJackRate();
+  // Without --audio a JACK server with its socket in place has been taken
+  // already (the JACK client); --audio jack still asks the library.
+  if (asked == "jack") jackRate = runningJackRate();
   bool pulse = pulseServerRuns();
   if (!asked.empty()) {
     // The library would start a PulseAudio server of its own when none runs.

@@ -26,7 +26,7 @@ constexpr int kMaxInputEvents = 256;          // read at midi_in in one period
 constexpr size_t kOutputQueueBytes = 16384;   // for midi_out between two periods
 constexpr auto kPollEvery = std::chrono::seconds(1);
 constexpr auto kSettle = std::chrono::milliseconds(200);
-constexpr int kRestoreTries = 30;             // a lost connection is tried again this many polls
+constexpr auto kRestoreFor = std::chrono::seconds(30);  // a lost connection is tried again this long
 
 struct Connection {
   JackPorts port;     // ours
@@ -45,7 +45,7 @@ struct Jack {
   std::atomic<bool> connectionsChanged{false};  // the server told of a connection made or broken
   std::vector<Connection> connections;   // what our ports were connected to when we last looked
   std::vector<Connection> toRestore;     // made again after a rejoin, tried for a while
-  int restoreTries = 0;
+  std::chrono::steady_clock::time_point restoreUntil, nextRestore;
   bool everJoined = false;
   std::string name = "SONTRIX";
   jack_client_t* client = nullptr;
@@ -170,10 +170,10 @@ void registerWanted() {
 }
 
 // What our ports are connected to now.
-void lookAtConnections() {
+std::vector<Connection> currentConnections() {
   jack.connectionsChanged = false;
-  if (!jack.client || jack.lost.load()) return;
   std::vector<Connection> now;
+  if (!jack.client || jack.lost.load()) return now;
   const JackPorts ports[] = {JackPorts::Audio, JackPorts::Audio, JackPorts::MidiIn, JackPorts::MidiOut};
   jack_port_t* handles[] = {jack.left.load(), jack.right.load(), jack.midiIn.load(), jack.midiOut.load()};
   for (int i = 0; i < 4; ++i) {
@@ -183,16 +183,22 @@ void lookAtConnections() {
     for (const char** o = others; *o; ++o) now.push_back({ports[i], i == 1, *o});
     jack_free(others);
   }
-  jack.connections = now;
+  return now;
 }
 
+void lookAtConnections() { jack.connections = currentConnections(); }
+
+// Once a poll: the other clients may come back after us.
 void restore() {
+  auto now = std::chrono::steady_clock::now();
+  if (now < jack.nextRestore) return;
+  jack.nextRestore = now + kPollEvery;
   std::vector<Connection> left;
   for (const Connection& c : jack.toRestore) {
     if (!connect(c.port, c.right, c.other)) left.push_back(c);
   }
   jack.toRestore = left;
-  if (--jack.restoreTries <= 0) jack.toRestore.clear();
+  if (now >= jack.restoreUntil) jack.toRestore.clear();
 }
 
 bool open() {
@@ -244,7 +250,8 @@ void join(std::unique_lock<std::mutex>& hold) {
   registerWanted();
   if (rejoin) {
     jack.toRestore = jack.connections;
-    jack.restoreTries = kRestoreTries;
+    jack.restoreUntil = std::chrono::steady_clock::now() + kRestoreFor;
+    jack.nextRestore = {};
     bool audio = false;
     for (const Connection& c : jack.toRestore) audio = audio || c.port == JackPorts::Audio;
     if (!audio && jack.left.load()) connectToPlayback();
@@ -278,8 +285,9 @@ void keep() {
     if (jack.connectionsChanged) {
       // A dying server may break the connections before it says it goes:
       // what it broke then is still to be made again.
+      std::vector<Connection> now = currentConnections();
       jack.changed.wait_for(hold, kSettle, [] { return jack.quit || jack.lost.load(); });
-      if (!jack.lost.load()) lookAtConnections();
+      if (!jack.lost.load() || now.size() >= jack.connections.size()) jack.connections = now;
       continue;
     }
     if (!jack.toRestore.empty()) restore();
@@ -292,6 +300,8 @@ void keep() {
   }
   dropClient();
 }
+
+void hush(const char*) {}
 
 }  // namespace
 
@@ -325,6 +335,10 @@ bool hostJackWant(JackPorts ports) {
     if (!hostJackServerRuns()) return false;
     // JACK's library would start a server when none runs.
     setenv("JACK_NO_START_SERVER", "1", 1);
+    // It complains at length while its server is away; the keeper says it
+    // in a line.
+    jack_set_error_function(hush);
+    jack_set_info_function(hush);
     jack.outgoing = jack_ringbuffer_create(kOutputQueueBytes);
     jack.keeper = std::thread(keep);
     jack.keeperRunning = true;
