@@ -197,6 +197,43 @@ def test_held_keys(args, work):
     finish(process, capture, work, "held", startup_count)
 
 
+def test_song_that_cannot_be_loaded(args, work):
+    """A song named at start that cannot be loaded (division 0) leaves the keys
+    playing at once; its message stands meanwhile."""
+    song = os.path.join(work, "division-zero.mid")
+    with open(song, "wb") as f:
+        f.write(b"MThd\0\0\0\6\0\1\0\1\0\0" + b"MTrk\0\0\0\4\0\xff\x2f\0")
+    capture = os.path.join(work, "badsong.capture")
+    if os.path.exists(capture):
+        os.unlink(capture)
+    out = open(os.path.join(work, "badsong.stdout"), "wb")
+    process = subprocess.Popen([args.program, "--output", "capture:" + capture, song], stdout=out,
+                               stderr=subprocess.DEVNULL, env=environment(), cwd=work)
+    # The load sends notes off on all channels; the ready state follows at
+    # once rather than after the message's ten seconds.
+    loading = 1 + 32 + RESYNC_MESSAGES + 16
+    check(wait_for(lambda: len(read_capture(capture)) >= loading, 10), "bad song: the load begins")
+    tried = time.monotonic()
+    ready = wait_for(lambda: len(read_capture(capture)) >= READY_MESSAGES + 16, 10)
+    check(ready and time.monotonic() - tried < 3,
+          "bad song: the ready state follows the load at once (%.1f s)" % (time.monotonic() - tried))
+    time.sleep(0.2)
+    window = window_of(process.pid)
+    if not check(window, "bad song: the window is shown"):
+        process.kill()
+        return
+    subprocess.run([args.close_window, "--focus", window], check=False)
+    start = len(read_capture(capture))
+    subprocess.run(["xdotool", "keydown", "w"], check=False)
+    time.sleep(0.1)
+    subprocess.run(["xdotool", "keyup", "w"], check=False)
+    played = wait_for(lambda: ["90", "30", "7F"] in [m.split() for _, m in read_capture(capture)[start:]], 3)
+    check(played, "bad song: W sounds")
+    startup_count = len(read_capture(capture))
+    process.send_signal(signal.SIGTERM)
+    finish(process, capture, work, "badsong", startup_count)
+
+
 def test_moved_tree(args, work):
     # An installed tree moved elsewhere: bin/sontrix finds its data files in
     # share/sontrix beside it, whatever the current folder; with one of them
@@ -441,6 +478,7 @@ def main():
 
     test_window_close(args, args.work)
     test_held_keys(args, args.work)
+    test_song_that_cannot_be_loaded(args, args.work)
     test_window_destroyed(args, args.work)
     test_signal(args, args.work, signal.SIGTERM, "sigterm")
     test_signal(args, args.work, signal.SIGINT, "sigint-headless", environment(SDL_VIDEODRIVER="offscreen"))
