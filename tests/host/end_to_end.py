@@ -234,6 +234,44 @@ def test_song_that_cannot_be_loaded(args, work):
     finish(process, capture, work, "badsong", startup_count)
 
 
+def run_past_bad_outputs(args, work, label, command, env):
+    """Starts the program with outputs that cannot be opened beside one capture
+    that can: it plays on, the bad ones named once on stderr."""
+    capture = os.path.join(work, label + ".capture")
+    if os.path.exists(capture):
+        os.unlink(capture)
+    err_path = os.path.join(work, label + ".stderr")
+    with open(err_path, "wb") as err:
+        process = subprocess.Popen([args.program] + command, stdout=subprocess.DEVNULL, stderr=err, env=env,
+                                   cwd=work)
+        check(wait_for(lambda: startup_seen(capture), 10), label + ": the program starts with the good output")
+        status = stop(process)
+    check(status == 0, label + ": exit status 0 (got %d)" % status)
+    with open(err_path) as f:
+        return f.read()
+
+
+def test_outputs_that_cannot_be_opened(args, work):
+    missing = os.path.join(work, "no-such-dir", "x")
+    good = "capture:" + os.path.join(work, "badout.capture")
+    err = run_past_bad_outputs(args, work, "badout", ["--output", "capture:" + missing, "--output", good,
+                                                      "--output", "port:no such port", "--output", "none"],
+                               environment())
+    for name in ("capture:" + missing, "port:no such port"):
+        check(err.count("cannot open the output %s:" % name) == 1, "bad outputs: %s named once (%r)" % (name, err))
+    check("MIDI ports" in err, "bad outputs: the ports are listed for the missing port (%r)" % err)
+
+    # A soundfont and a capture folder that vanished since the set-up was saved.
+    config = os.path.join(work, "vanished-config")
+    os.makedirs(os.path.join(config, "sontrix"), exist_ok=True)
+    with open(os.path.join(config, "sontrix", "sontrix.conf"), "w") as f:
+        f.write("soundfont = %s\noutput = synth\noutput = capture:%s\noutput = %s\n" %
+                (os.path.join(work, "vanished.sf2"), missing, good.replace("badout", "vanished")))
+    err = run_past_bad_outputs(args, work, "vanished", [], environment(XDG_CONFIG_HOME=config))
+    check("vanished.sf2" in err and err.count("going on without it") == 2,
+          "vanished set-up: the soundfont and the folder are named (%r)" % err)
+
+
 def test_moved_tree(args, work):
     # An installed tree moved elsewhere: bin/sontrix finds its data files in
     # share/sontrix beside it, whatever the current folder; with one of them
@@ -293,15 +331,6 @@ def test_refusals(args, work):
     check(r.returncode != 0, "no display: non-zero exit status")
     check("no display" in r.stderr, "no display: said on stderr (%r)" % r.stderr)
     check(not os.path.exists(capture), "no display: nothing touched")
-
-    r = subprocess.run([args.program, "--output", "capture:" + os.path.join(work, "no-such-dir", "x")],
-                       capture_output=True, text=True, env=environment(), timeout=20)
-    check(r.returncode != 0, "unwritable capture: non-zero exit status")
-    check("MIDI ports" in r.stderr, "unwritable capture: the ports are listed (%r)" % r.stderr)
-
-    r = subprocess.run([args.program, "--output", "port:no such port"], capture_output=True, text=True,
-                       env=environment(), timeout=20)
-    check(r.returncode != 0 and "no such port" in r.stderr, "missing port: refused (%r)" % r.stderr)
 
     # A song file name too long for the program is refused before any output
     # is opened: no capture file appears.
@@ -483,6 +512,7 @@ def main():
     test_signal(args, args.work, signal.SIGTERM, "sigterm")
     test_signal(args, args.work, signal.SIGINT, "sigint-headless", environment(SDL_VIDEODRIVER="offscreen"))
     test_refusals(args, args.work)
+    test_outputs_that_cannot_be_opened(args, args.work)
     test_moved_tree(args, args.work)
     test_wav(args, args.work)
     test_setup_file(args, args.work)
