@@ -394,6 +394,48 @@ def test_setup_file(args, work):
     os.unlink(conf)
 
 
+def test_setup_file_that_is_no_file(args, work):
+    """Whatever stands at the set-up file's name, the start goes on at once and
+    says what it found; --save-config through it says why and leaves it."""
+    config = os.path.join(work, "odd-config")
+    shutil.rmtree(config, ignore_errors=True)
+    os.makedirs(os.path.join(config, "sontrix"))
+    conf = os.path.join(config, "sontrix", "sontrix.conf")
+    env = environment(XDG_CONFIG_HOME=config)
+    for kind, make, why in (("fifo", lambda: os.mkfifo(conf), "a FIFO"),
+                            ("zero", lambda: os.symlink("/dev/zero", conf), "not a regular file"),
+                            ("null", lambda: os.symlink("/dev/null", conf), "not a regular file"),
+                            ("loop", lambda: os.symlink("sontrix.conf", conf), "a loop of symbolic links"),
+                            ("folder", lambda: os.mkdir(conf), "a folder")):
+        make()
+        label = "setup-" + kind
+        capture = os.path.join(work, label + ".capture")
+        err_path = os.path.join(work, label + ".stderr")
+        if os.path.exists(capture):
+            os.unlink(capture)
+        with open(err_path, "wb") as err:
+            process = subprocess.Popen([args.program, "--output", "capture:" + capture], stdout=subprocess.DEVNULL,
+                                       stderr=err, env=env, cwd=work)
+            check(wait_for(lambda: startup_seen(capture), 10), label + ": the program starts")
+            status = stop(process, 5)
+        check(status == 0, label + ": ends on SIGTERM with status 0 (got %d)" % status)
+        with open(err_path) as f:
+            text = f.read()
+        check(("the set-up file %s is not read: %s\n" % (conf, why)) in text, label + ": named (%r)" % text)
+        if kind != "folder":
+            r = subprocess.run([args.program, "--scale", "2", "--save-config"], capture_output=True, text=True,
+                               env=env, timeout=20)
+            check(r.returncode == 1 and ("%s; it is left as it was" % why) in r.stderr,
+                  label + ": --save-config says why (%r)" % r.stderr)
+            check(os.path.islink(conf) == (kind != "fifo") and os.path.lexists(conf),
+                  label + ": --save-config leaves it")
+        if os.path.isdir(conf) and not os.path.islink(conf):
+            os.rmdir(conf)
+        else:
+            os.unlink(conf)
+    check(os.path.exists("/dev/null") and not os.path.isfile("/dev/null"), "/dev/null is left alone")
+
+
 def test_ports_of_a_bare_jack_server(args, work):
     """A JACK dummy server of the test's own, without MIDI ports: the listing says so."""
     if not shutil.which("jackd"):
@@ -516,6 +558,7 @@ def main():
     test_moved_tree(args, args.work)
     test_wav(args, args.work)
     test_setup_file(args, args.work)
+    test_setup_file_that_is_no_file(args, args.work)
     test_ports_of_a_bare_jack_server(args, args.work)
     test_wav_survives_a_kill(args, args.work)
     test_jack(args, args.work)
