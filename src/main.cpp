@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     hostWriteError(options.error);
     return 2;
   }
+  if (options.syntax) return runWithArguments({"?"});
   if (options.help) {
     writeOut(hostHelpText());
     return 0;
