@@ -5,8 +5,10 @@ Starts sontrix with a capture output, waits for its window and its start-up
 sequence, plays a key through real X input, holds one while the window loses
 the keyboard focus, holds keys past the desktop's repeat delay, ends it by each
 exit path (window close, SIGTERM, SIGINT) and checks the capture and the
-farewell box. Also the refusals: no display, an output that cannot be opened,
-a file name too long, the option texts, and a moved copy of the program that
+farewell box. Also the refusals: no display, a file name too long, the option
+texts and unknown options; outputs and set-up files that cannot be opened or
+read, which the start goes on without; a song that cannot be loaded at start,
+which does not hold the keys; and a moved copy of the program that
 finds its data files beside it or names the one that is gone; a WAV file
 still whole after a kill, and the synthesizer through a JACK dummy server.
 """
