@@ -157,6 +157,8 @@ HostOptions parseHostOptions(int argc, const char* const* argv) {
       o.help = true;
     } else if (arg == "--save-config") {
       o.saveConfig = true;
+    } else if (arg == "--render") {
+      o.render = true;
     } else {
       o.error = "unknown option " + arg + " (see --help)";
       o.unknownOption = true;

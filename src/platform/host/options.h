@@ -29,6 +29,7 @@ struct HostOptions {
   bool help = false;                   // --help
   int scale = 0;                       // --scale N; 0 = the largest that fits
   bool saveConfig = false;             // --save-config
+  bool render = false;                 // --render SONG OUT: the song into a sound file, then end
   std::string audio;                   // --audio DRIVER; empty = chosen by what runs
   int audioPeriod = 0;                 // --audio-period FRAMES; 0 = the default
   std::vector<std::string> positional; // the program's own arguments
