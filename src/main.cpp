@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     hostWriteError(options.error);
     return 2;
   }
+  if (options.syntax) return runWithArguments({"?"});
   if (options.help) {
     writeOut(hostHelpText());
     return 0;
