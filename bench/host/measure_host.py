@@ -700,7 +700,7 @@ def measure_jack_peers(build, runs, seconds, presses):
             p, capture = start(build, ["synth", "capture:CAPTURE"], jack.env, settle=4.0,
                                options=["--soundfont", fonts[name]])
             ours = own_rss_mib(p.pid)
-            programs = [m.split()[1:] for m in (l.split(" ", 1)[1] for l in open(capture).read().splitlines())
+            programs = [m.split() for m in (l.split(" ", 1)[1] for l in open(capture).read().splitlines())
                         if m.startswith("C") and len(m.split()) == 2]
             stop(p)
             fs = fluidsynth_program(jack, fonts[name])
