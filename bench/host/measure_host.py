@@ -662,9 +662,11 @@ def onsets(listener, send, count):
     return times
 
 
-def measure_jack_peers(build, runs, seconds, presses):
+def measure_jack_peers(build, runs, seconds, presses, before=None):
     """SONTRIX, jack-keyboard and the FluidSynth program on the same JACK
-    dummy server (48 kHz, 128 frames), in one run."""
+    dummy server (48 kHz, 128 frames), in one run; with `before`, also the
+    build of an earlier SONTRIX."""
+    builds = [("", build)] + ([(" (before)", before)] if before else [])
     missing = [t for t in ("jackd", "jack-keyboard", "fluidsynth") if not shutil.which(t)]
     if missing:
         return [("SONTRIX beside its JACK peers", "left out: %s not installed" % ", ".join(missing))]
@@ -674,8 +676,9 @@ def measure_jack_peers(build, runs, seconds, presses):
     try:
         # Start-up to the mapped window, with the server running.
         tool = os.path.join(build, "bench", "host", "sontrix_startup_time")
-        cases = [("SONTRIX, synthesizer through JACK with %s, default input" % name,
-                  [os.path.join(build, "sontrix"), "--soundfont", path]) for name, path in synthesizer_soundfonts()]
+        cases = [("SONTRIX%s, synthesizer through JACK with %s, default input" % (tag, name),
+                  [os.path.join(b, "sontrix"), "--soundfont", path])
+                 for tag, b in builds for name, path in synthesizer_soundfonts()]
         cases.append(("jack-keyboard", [shutil.which("jack-keyboard")]))
         for label, command in cases:
             shown, own = [], []
@@ -697,12 +700,14 @@ def measure_jack_peers(build, runs, seconds, presses):
         for name in ("FluidR3_GM", "TimGM6mb"):
             if name not in fonts:
                 continue
-            p, capture = start(build, ["synth", "capture:CAPTURE"], jack.env, settle=4.0,
-                               options=["--soundfont", fonts[name]])
-            ours = own_rss_mib(p.pid)
-            programs = [m.split() for m in (l.split(" ", 1)[1] for l in open(capture).read().splitlines())
-                        if m.startswith("C") and len(m.split()) == 2]
-            stop(p)
+            ours = []
+            for _, b in builds:
+                p, capture = start(b, ["synth", "capture:CAPTURE"], jack.env, settle=4.0,
+                                   options=["--soundfont", fonts[name]])
+                ours.append(own_rss_mib(p.pid))
+                programs = [m.split() for m in (l.split(" ", 1)[1] for l in open(capture).read().splitlines())
+                            if m.startswith("C") and len(m.split()) == 2]
+                stop(p)
             fs = fluidsynth_program(jack, fonts[name])
             source = Source(build, jack, "sontrix-bench-programs")
             jack_connect(jack, source.name + ":out", "fluidsynth-midi:midi_00")
@@ -718,64 +723,88 @@ def measure_jack_peers(build, runs, seconds, presses):
             fs.wait(timeout=10)
             rows.append(("JACK running: resident memory without JACK's shared memory, %s, the %d programs SONTRIX "
                          "chooses at its start" % (name, len(chosen)),
-                         "SONTRIX %.1f MiB, the FluidSynth program %.1f MiB" % (ours, theirs)))
+                         ", ".join("SONTRIX%s %.1f MiB" % (tag, mib) for (tag, _), mib in zip(builds, ours)) +
+                         ", the FluidSynth program %.1f MiB" % theirs))
 
-        # Idle.
-        idle_cases = [("SONTRIX, synthesizer through JACK (TimGM6mb) and the default input",
-                       lambda: start(build, ["synth"], jack.env, settle=4.0, options=TIMGM)[0]),
-                      ("jack-keyboard", lambda: subprocess.Popen([shutil.which("jack-keyboard")],
-                                                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                                                 env=env(**jack.env))),
-                      ("the FluidSynth program (TimGM6mb, JACK MIDI and audio)",
-                       lambda: fluidsynth_program(jack, timgm))]
-        for label, launch in idle_cases:
-            p = launch()
-            time.sleep(4.0)
-            cpu, wakeups, count, per_thread = idle_figures(p.pid, seconds)
-            rows.append(("JACK running: idle %g s, %s" % (seconds, label),
+        # Idle, the three at the same time, each measured over the same
+        # seconds (the machine's load changes from one minute to the next).
+        import threading
+        programs = [("SONTRIX%s, synthesizer through JACK (TimGM6mb) and the default input" % tag,
+                     start(b, ["synth"], jack.env, settle=0.0, options=TIMGM)[0]) for tag, b in builds]
+        programs += [("jack-keyboard", subprocess.Popen([shutil.which("jack-keyboard")], stdout=subprocess.DEVNULL,
+                                                        stderr=subprocess.DEVNULL, env=env(**jack.env))),
+                     ("the FluidSynth program (TimGM6mb, JACK MIDI and audio)", fluidsynth_program(jack, timgm))]
+        time.sleep(5.0)
+        results = {}
+
+        def sample(label, pid):
+            results[label] = idle_figures(pid, seconds)
+
+        workers = [threading.Thread(target=sample, args=(label, p.pid)) for label, p in programs]
+        for w in workers:
+            w.start()
+        for w in workers:
+            w.join()
+        for label, p in programs:
+            cpu, wakeups, count, per_thread = results[label]
+            rows.append(("JACK running: idle %g s, side by side, %s" % (seconds, label),
                          "%.3f %% of one core, %.1f wakeups/s (%d threads; %s)" % (cpu, wakeups, count, per_thread)))
+        for _, p in programs:
             stop(p)
 
         x = XTest()
         # SONTRIX: key to sound, MIDI input to sound.
-        p, capture = start(build, ["synth", "capture:CAPTURE"], dict(jack.env, SONTRIX_CAPTURE_CLOCK="monotonic"),
-                           settle=3.0, options=TIMGM)
-        listener = Listener(build, jack, "SONTRIX:left")
-        wid = window_of(p)
-        if wid:
-            subprocess.run(["xdotool", "mousemove", "--window", wid, "300", "300"])
-        time.sleep(0.3)
-        follow = CaptureFollower(capture)
-        key_to_midi = []
+        sontrix = []  # (tag, key to sound, key to MIDI, MIDI input to sound)
+        for tag, b in builds:
+            p, capture = start(b, ["synth", "capture:CAPTURE"], dict(jack.env, SONTRIX_CAPTURE_CLOCK="monotonic"),
+                               settle=3.0, options=TIMGM)
+            listener = Listener(build, jack, "SONTRIX:left")
+            wid = window_of(p)
+            if wid:
+                subprocess.run(["xdotool", "mousemove", "--window", wid, "300", "300"])
+            time.sleep(0.3)
+            follow = CaptureFollower(capture)
+            key_to_midi = []
 
-        def sontrix_key(i, down):
-            t = x.key(KEYS[i % len(KEYS)], down)
-            if down:
-                midi = follow.next_matching(lambda m: m.startswith("9") and not m.endswith(" 00") and
-                                            len(m.split()) == 3)
-                if midi is not None:
-                    key_to_midi.append(midi / 1000.0 - t / 1e6)
-            return t
+            def sontrix_key(i, down):
+                t = x.key(KEYS[i % len(KEYS)], down)
+                if down:
+                    midi = follow.next_matching(lambda m: m.startswith("9") and not m.endswith(" 00") and
+                                                len(m.split()) == 3)
+                    if midi is not None:
+                        key_to_midi.append(midi / 1000.0 - t / 1e6)
+                return t
 
-        key_sound = onsets(listener, sontrix_key, presses)
-        source = Source(build, jack, "sontrix-bench-keyboard")
-        jack_connect(jack, source.name + ":out", "SONTRIX:midi_in")
+            key_sound = onsets(listener, sontrix_key, presses)
+            source = Source(build, jack, "sontrix-bench-keyboard")
+            # The MIDI input's port: SONTRIX:midi_in, or where each port was a
+            # client of its own, the one whose port is named SONTRIX.
+            ports = subprocess.run(["jack_lsp"], capture_output=True, text=True, env=env(**jack.env)).stdout.split()
+            midi_in = "SONTRIX:midi_in" if "SONTRIX:midi_in" in ports else \
+                next((q for q in ports if q.endswith(":SONTRIX")), "SONTRIX:midi_in")
+            jack_connect(jack, source.name + ":out", midi_in)
 
-        def source_note(i, down):
-            requested, _ = source.send(("on %d 100" if down else "off %d") % (48 + i % 24))
-            return requested * 1000 if down else None
+            def source_note(i, down):
+                requested, _ = source.send(("on %d 100" if down else "off %d") % (48 + i % 24))
+                return requested * 1000 if down else None
 
-        midi_sound = onsets(listener, source_note, presses)
-        source.close()
-        listener.close()
-        stop(p)
+            midi_sound = onsets(listener, source_note, presses)
+            source.close()
+            listener.close()
+            stop(p)
+            sontrix.append((tag, key_sound, key_to_midi, midi_sound))
 
         # The floor: the same JACK MIDI notes into the FluidSynth program.
         fs = fluidsynth_program(jack, timgm)
         listener = Listener(build, jack, "fluidsynth-midi:left")
         source = Source(build, jack, "sontrix-bench-floor")
         jack_connect(jack, source.name + ":out", "fluidsynth-midi:midi_00")
-        floor = onsets(listener, source_note, presses)
+
+        def floor_note(i, down):
+            requested, _ = source.send(("on %d 100" if down else "off %d") % (48 + i % 24))
+            return requested * 1000 if down else None
+
+        floor = onsets(listener, floor_note, presses)
         source.close()
 
         # jack-keyboard into the FluidSynth program, keys through XTest.
@@ -783,10 +812,11 @@ def measure_jack_peers(build, runs, seconds, presses):
                               env=env(**jack.env))
         peer = []
         if jack_connect(jack, "jack-keyboard:midi_out", "fluidsynth-midi:midi_00"):
-            kwid = window_of(kb)
+            kwid = wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(kb.pid)],
+                                                     capture_output=True, text=True).stdout.split(), 10)
             if kwid:
-                subprocess.run(["xdotool", "windowfocus", "--sync", kwid])
-                subprocess.run(["xdotool", "mousemove", "--window", kwid, "5", "5"])
+                subprocess.run(["xdotool", "mousemove", "--window", kwid[0], "20", "20"])
+                subprocess.run(["xdotool", "windowfocus", kwid[0]], stderr=subprocess.DEVNULL)
             time.sleep(0.5)
             peer = onsets(listener, lambda i, down: x.key(JACK_KEYBOARD_KEYS[i % len(JACK_KEYBOARD_KEYS)], down),
                           presses)
@@ -796,22 +826,25 @@ def measure_jack_peers(build, runs, seconds, presses):
         fs.terminate()
         fs.wait(timeout=10)
 
-        key_path = statistics.median(key_to_midi) if key_to_midi else 0.0
-        if key_sound:
-            rows.append(("JACK running: key to the first sample above -60 dBFS, SONTRIX (XTest key, TimGM6mb piano), "
-                         "%d presses" % len(key_sound),
-                         figures(key_sound) + "; its key to MIDI %s" % (figures(key_to_midi) if key_to_midi else "-")))
+        key_path = statistics.median(sontrix[0][2]) if sontrix[0][2] else 0.0
+        for tag, key_sound, key_to_midi, _ in sontrix:
+            if key_sound:
+                rows.append(("JACK running: key to the first sample above -60 dBFS, SONTRIX%s (XTest key, TimGM6mb "
+                             "piano), %d presses" % (tag, len(key_sound)),
+                             figures(key_sound) + "; its key to MIDI %s" % (figures(key_to_midi) if key_to_midi
+                                                                           else "-")))
         if peer:
             rows.append(("JACK running: the same, jack-keyboard into the FluidSynth program, %d presses" % len(peer),
                          figures(peer)))
         if floor:
             rows.append(("JACK running: the floor, a JACK MIDI note (asked for at a random moment) into the "
                          "FluidSynth program to its first sample, %d notes" % len(floor),
-                         figures(floor) + "; plus SONTRIX's key path (%.2f ms): %.2f ms" %
+                         figures(floor) + "; plus SONTRIX's key path (its key to MIDI, %.2f ms): %.2f ms" %
                          (key_path, statistics.median(floor) + key_path)))
-        if midi_sound:
-            rows.append(("JACK running: the same JACK MIDI notes into SONTRIX:midi_in to the first sample at "
-                         "SONTRIX:left, %d notes" % len(midi_sound), figures(midi_sound)))
+        for tag, _, _, midi_sound in sontrix:
+            if midi_sound:
+                rows.append(("JACK running: the same JACK MIDI notes into SONTRIX%s's MIDI input to the first sample "
+                             "at SONTRIX:left, %d notes" % (tag, len(midi_sound)), figures(midi_sound)))
     finally:
         jack.close()
     return rows
@@ -821,6 +854,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--quick", action="store_true", help="short runs, to try the scripts")
+    parser.add_argument("--before", help="the build directory of an earlier SONTRIX, measured beside (jack)")
     parser.add_argument("--only", nargs="*", default=["idle", "latency", "input", "playback", "timer", "startup",
                                                       "sound", "underruns", "jack"])
     args = parser.parse_args()
@@ -842,7 +876,8 @@ def main():
     if "underruns" in args.only:
         rows += measure_underruns(args.build, 20 if q else 600)
     if "jack" in args.only:
-        rows += measure_jack_peers(args.build, 3 if q else 15, 5 if q else 30, 20 if q else 200)
+        rows += measure_jack_peers(args.build, 3 if q else 15, 5 if q else 30, 20 if q else 200,
+                                   os.path.abspath(args.before) if args.before else None)
     if "timer" in args.only:
         rows += measure_timer(args.build, 5 if q else 60)
     print("| Measurement | Figure |")

@@ -233,7 +233,7 @@ void jackRender(void* data, uint32_t frames, float* left, float* right, const Ja
   if (!s->loaded.load(std::memory_order_acquire)) return;
   fluid_synth_t* synth = s->synth.load(std::memory_order_acquire);
   if (!synth) return;
-  uint64_t now = hostMonotonicNanoseconds();
+  uint64_t now = count > 0 ? hostMonotonicNanoseconds() : 0;
   uint32_t done = 0;
   for (uint32_t i = 0; i < count; ++i) {
     uint8_t play[2][3];
