@@ -91,7 +91,7 @@ struct HostSynth {
   fluid_audio_driver_t* driver = nullptr;  // FluidSynth's own audio driver
   SDL_AudioDeviceID device = 0;
   bool audioStarted = false;     // the SDL audio subsystem is ours to quit
-  bool jack = false;             // rendered by the JACK client's process callback
+  std::atomic<bool> jack{false};  // rendered by the JACK client's process callback
   // Skipping silence (the audio thread's, but notesSent).
   std::atomic<uint32_t> notesSent{0};  // note-ons handed to the synthesizer
   uint32_t notesSeen = 0;              // notesSent at the previous callback
@@ -152,24 +152,49 @@ void* loadThread(void* data) {
   // Programs chosen meanwhile are found in the soundfont once it is in.
   if (fluid_synth_sfload(synth, s->soundfont.c_str(), 1) == FLUID_FAILED)
     hostWriteError("cannot load the soundfont " + s->soundfont + ": the synthesizer stays silent");
-  std::lock_guard<std::mutex> hold(s->pendingLock);
-  for (const std::vector<uint8_t>& m : s->pending) dispatch(s, synth, m.data(), static_cast<int>(m.size()));
-  s->pending.clear();
-  s->pending.shrink_to_fit();
-  s->loaded.store(true, std::memory_order_release);
-  return nullptr;
+  // The waiting messages are played without the lock: with a big soundfont
+  // each program change loads its samples, and the main thread (holding the
+  // outputs' lock) must not wait for that to hand over its next message.
+  for (;;) {
+    std::vector<std::vector<uint8_t>> batch;
+    {
+      std::lock_guard<std::mutex> hold(s->pendingLock);
+      if (s->pending.empty()) {
+        s->pending.shrink_to_fit();
+        s->loaded.store(true, std::memory_order_release);
+        return nullptr;
+      }
+      batch.swap(s->pending);
+    }
+    for (const std::vector<uint8_t>& m : batch) dispatch(s, synth, m.data(), static_cast<int>(m.size()));
+  }
 }
 
-// The JACK client gives the rate the synthesizer is made for.
+bool openFluidDriver(HostSynth* s, const std::string& name);
+bool pulseServerRuns();
+
+// The JACK client gives the rate the synthesizer is made for. A server that
+// left its socket behind does not answer: then the other drivers are tried
+// (SDL's needs the main thread and is left out here).
 void* jackLoadThread(void* data) {
   pthread_setname_np(pthread_self(), "sontrix sfload");
   HostSynth* s = static_cast<HostSynth*>(data);
   int rate = hostJackWaitSampleRate();
   std::string error;
-  if (rate <= 0) {
+  if (rate > 0) {
+    if (makeSynth(s, s->soundfont, rate, true, error)) return loadThread(s);
+  } else {
+    hostJackSetRenderer(nullptr, nullptr);
+    s->jack = false;
     error = "the JACK server did not answer";
-  } else if (makeSynth(s, s->soundfont, rate, true, error)) {
-    return loadThread(s);
+    if (makeSynth(s, s->soundfont, kAudioRate, true, error)) {
+      std::vector<std::string> others;
+      if (pulseServerRuns()) others.push_back("pulseaudio");
+      others.push_back("alsa");
+      for (const std::string& name : others)
+        if (openFluidDriver(s, name)) return loadThread(s);
+      error += "; tried pulseaudio, alsa";
+    }
   }
   hostWriteError("no audio device (" + error + "): sound is off; choose another output with --output (see --list-ports)");
   hostPostNotice("no sound - see sontrix --help");

@@ -53,9 +53,9 @@ struct Jack {
   // Read by the process callback.
   std::atomic<bool> lost{false};
   std::atomic<jack_port_t*> left{nullptr}, right{nullptr}, midiIn{nullptr}, midiOut{nullptr};
-  JackRenderer renderer = nullptr;
-  void* rendererData = nullptr;
-  JackInputReader reader = nullptr;
+  std::atomic<JackRenderer> renderer{nullptr};
+  std::atomic<void*> rendererData{nullptr};
+  std::atomic<JackInputReader> reader{nullptr};
   jack_ringbuffer_t* outgoing = nullptr;
   std::mutex sendLock;  // the writers of `outgoing` (main and timer thread)
 };
@@ -101,7 +101,8 @@ int process(jack_nframes_t frames, void*) {
     for (uint32_t i = 0; i < n; ++i) {
       jack_midi_event_t e;
       if (jack_midi_event_get(&e, buffer, i) != 0 || e.size == 0) continue;
-      if (jack.reader) jack.reader(e.buffer, static_cast<uint32_t>(e.size));
+      if (JackInputReader reader = jack.reader.load(std::memory_order_acquire))
+        reader(e.buffer, static_cast<uint32_t>(e.size));
       if (count < kMaxInputEvents) events[count++] = {e.time, e.buffer, static_cast<uint32_t>(e.size)};
     }
   }
@@ -110,8 +111,8 @@ int process(jack_nframes_t frames, void*) {
   if (left && right) {
     float* l = static_cast<float*>(jack_port_get_buffer(left, frames));
     float* r = static_cast<float*>(jack_port_get_buffer(right, frames));
-    if (jack.renderer) {
-      jack.renderer(jack.rendererData, frames, l, r, events, count);
+    if (JackRenderer renderer = jack.renderer.load(std::memory_order_acquire)) {
+      renderer(jack.rendererData.load(std::memory_order_acquire), frames, l, r, events, count);
     } else {
       std::memset(l, 0, frames * sizeof(float));
       std::memset(r, 0, frames * sizeof(float));
@@ -320,8 +321,8 @@ bool hostJackServerRuns() {
 
 void hostJackSetRenderer(JackRenderer renderer, void* data) {
   std::lock_guard<std::mutex> hold(jack.lock);
-  jack.rendererData = data;
-  jack.renderer = renderer;
+  jack.rendererData.store(data, std::memory_order_release);
+  jack.renderer.store(renderer, std::memory_order_release);
 }
 
 void hostJackSetInputReader(JackInputReader reader) {
