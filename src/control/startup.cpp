@@ -14,6 +14,7 @@
 #include "realtime/midi_out.h"
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
+#include "sequencer/undo_history.h"
 #include "sequencer/keyboard_input.h"
 #include "sequencer/manuals.h"
 #include "sequencer/midi_input.h"
@@ -205,9 +206,9 @@ int runProgram(int argc, const char* const* argv) {
   parkPointer();
   showPointer();
 
-  state.dataCount = 1;
+  setSongCount(1);
   writeEndMarker(0, 0);
-  state.undoCount = 0;
+  clearUndoHistory();
 
   // A song named on the command line that is there is loaded as F9 loads it,
   // without the question. Only a regular file counts: a FIFO would hold the
@@ -231,6 +232,8 @@ int runProgram(int argc, const char* const* argv) {
 void resetProgram() {
   resetProgramState();
   releaseEventStore();
+  clearUndoHistory();
+  setUndoSteps(kDefaultUndoSteps);
   resetKeyboard();
   resetMidiInput();
   resetManuals();

@@ -11,8 +11,8 @@
 // pass merge the tracks into the store and take the settings, so a file found
 // damaged or unloadable in any of its tracks leaves the song and its channel
 // settings exactly as they were. The scan and both passes run the same code;
-// the trial pass knows the times of the notes it has seen (kept in the backup
-// copy, the load's scratch space), so it stops where the merging pass will
+// the trial pass knows the times of the notes it has seen (kept in the load's
+// scratch space), so it stops where the merging pass will
 // find the store full, and a flaw beyond that point is never looked at by
 // either.
 //
@@ -71,13 +71,13 @@ struct LoadPass {
   size_t stretch;     // tempo map stretch of the track's last note
   uint32_t lastTime;  // store time of the track's last note
 
-  // Merge pass, per track: the old list (in the backup copy) and the new.
-  int32_t oldCount;  // events of the earlier tracks, copied to the backup copy
+  // Merge pass, per track: the old list (in the scratch) and the new.
+  int32_t oldCount;  // events of the earlier tracks, copied to the scratch
   int32_t oldNext;   // next old event to move (j)
   int32_t writeAt;   // next write index in the working copy (k)
 
   // Trial pass: the note times of each earlier track, each a sorted run in
-  // backupTimes, and how far each run lies at or before the current time.
+  // the scratch, and how far each run lies at or before the current time.
   int32_t runBegin[kMostTracks];
   int32_t runEnd[kMostTracks];
   int32_t runNext[kMostTracks];
@@ -87,6 +87,8 @@ struct LoadPass {
 };
 
 LoadPass loadPass;  // static: the pass is about 3 KB
+// The load's scratch space, state.capacity events while a load runs.
+std::vector<SongEvent> scratch;
 
 // ---------------------------------------------------------------------------
 // [SECTION] Tempo map
@@ -185,29 +187,24 @@ double storeTimeOf(LoadPass& p, uint64_t fileTime) {
 // ---------------------------------------------------------------------------
 // The write index has reached its limit: end the song there.
 int fillStore(LoadPass& p) {
-  writeEndMarker(p.writeAt, store.times[p.writeAt]);
-  state.dataCount = static_cast<int16_t>(p.writeAt + 1);
+  writeEndMarker(p.writeAt, songEvent(p.writeAt).time);
+  setSongCount(p.writeAt + 1);
   return kFileStoreFull;
 }
 
 int moveOldEvent(LoadPass& p) {
   int32_t j = p.oldNext++;
   int32_t k = p.writeAt++;
-  store.times[k] = store.backupTimes[j];
-  store.notes[k] = store.backupNotes[j];
-  store.channels[k] = store.backupChannels[j];
+  putEvent(k, scratch[j]);
   return p.writeAt > p.limit ? fillStore(p) : kGoOn;
 }
 
-int mergeNote(LoadPass& p, uint32_t time, uint8_t noteByte, uint8_t channel) {
+int mergeNote(LoadPass& p, const SongEvent& note) {
   // At equal times the earlier tracks' events come first.
-  while (p.oldNext < p.oldCount && store.backupTimes[p.oldNext] <= time) {
+  while (p.oldNext < p.oldCount && scratch[p.oldNext].time <= note.time) {
     if (moveOldEvent(p) != kGoOn) return kFileStoreFull;
   }
-  int32_t k = p.writeAt++;
-  store.times[k] = time;
-  store.notes[k] = noteByte;
-  store.channels[k] = channel;
+  putEvent(p.writeAt++, note);
   return p.writeAt > p.limit ? fillStore(p) : kGoOn;
 }
 
@@ -215,7 +212,7 @@ int mergeNote(LoadPass& p, uint32_t time, uint8_t noteByte, uint8_t channel) {
 // every old event at or before its time and every earlier note of its track.
 int countNote(LoadPass& p, uint32_t time) {
   for (int32_t r = 0; r < p.runCount; ++r) {
-    while (p.runNext[r] < p.runEnd[r] && store.backupTimes[p.runNext[r]] <= time) {
+    while (p.runNext[r] < p.runEnd[r] && scratch[p.runNext[r]].time <= time) {
       ++p.runNext[r];
       ++p.oldAtOrBefore;
     }
@@ -223,7 +220,7 @@ int countNote(LoadPass& p, uint32_t time) {
   int32_t slot = p.count + p.newCount;
   // Past the capacity this track fills the store anyway, so no later track
   // needs its times.
-  if (slot < state.capacity) store.backupTimes[slot] = time;
+  if (slot < state.capacity) scratch[slot].time = time;
   ++p.newCount;
   return p.oldAtOrBefore + p.newCount > p.limit ? kFileStoreFull : kGoOn;
 }
@@ -232,11 +229,7 @@ int countNote(LoadPass& p, uint32_t time) {
 void beginTrack(LoadPass& p) {
   p.begun = true;
   if (p.pass == Pass::Merge) {
-    for (int32_t i = 0; i < p.count; ++i) {
-      store.backupTimes[i] = store.times[i];
-      store.backupNotes[i] = store.notes[i];
-      store.backupChannels[i] = store.channels[i];
-    }
+    std::copy(songEvents(), songEvents() + p.count, scratch.begin());
     p.oldCount = p.count;
     p.oldNext = 0;
     p.writeAt = 0;
@@ -277,7 +270,7 @@ int takeNote(LoadPass& p, uint64_t fileTime, uint8_t note, bool release, uint8_t
   if (p.pass == Pass::Trial) return countNote(p, time);
   uint8_t noteByte = note == 0 ? kNoteZeroStoredAs : note;
   if (release) noteByte |= kReleaseBit;
-  return mergeNote(p, time, noteByte, channel);
+  return mergeNote(p, SongEvent{time, noteByte, channel, kTypedVelocity});
 }
 
 void takeController(const LoadPass& p, int channelIndex, int controller, int value,
@@ -505,8 +498,8 @@ int readFile(LoadPass& p) {
     if (result != kGoOn) return result;
   }
   if (p.pass == Pass::Merge) {
-    writeEndMarker(p.count, store.times[p.count]);
-    state.dataCount = static_cast<int16_t>(p.count + 1);
+    writeEndMarker(p.count, songEvent(p.count).time);
+    setSongCount(p.count + 1);
   }
   return kFileLoaded;
 }
@@ -548,6 +541,11 @@ int scanTempoMap(const uint8_t* bytes, size_t size) {
 // [SECTION] Entry points
 // ---------------------------------------------------------------------------
 int readMidiBytes(const uint8_t* bytes, size_t size) {
+  try {
+    scratch.assign(static_cast<size_t>(state.capacity), SongEvent{});
+  } catch (const std::bad_alloc&) {
+    return kFileNotLoadable;
+  }
   int result = scanTempoMap(bytes, size);
   if (result == kGoOn) result = runPass(Pass::Trial, bytes, size);
   if (result == kFileLoaded || result == kFileStoreFull) {
@@ -555,6 +553,7 @@ int readMidiBytes(const uint8_t* bytes, size_t size) {
     assert(result == kFileLoaded || result == kFileStoreFull);
   }
   releaseTempoMap();
+  std::vector<SongEvent>().swap(scratch);
   return result;
 }
 
