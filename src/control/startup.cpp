@@ -20,6 +20,7 @@
 #include "sequencer/midi_input.h"
 #include "control/command_map.h"
 #include "control/transport.h"
+#include "control/wait_input.h"
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "settings/performance_options.h"
@@ -61,7 +62,9 @@ int capacityFromArgument(const char* text) {
 
 bool hasDot(const char* name) { return std::strchr(name, '.') != nullptr; }
 
-void setDefaults() {
+}  // namespace
+
+void setStartupDefaults() {
   static const int16_t kDefaultPatches[kChannelCount] = {1,  9,  17, 25, 33,  41,  49,  57,
                                                          65, 129, 73, 81, 89, 97, 105, 113};
   state.currentChannel = 1;
@@ -81,6 +84,8 @@ void setDefaults() {
   state.stepTicks = 18;
   for (int k = 0; k < kChannelCount; ++k) state.channelMask[k] = 1;
 }
+
+namespace {
 
 void showStartupValues() {
   showOctavePosition(state.octavePosition);
@@ -150,6 +155,7 @@ std::string dataFilesProblem() {
 }
 
 int runProgram(int argc, const char* const* argv) {
+  installWaitInput();
   const char* arg1 = argc > 0 ? argv[0] : nullptr;
   const char* arg2 = argc > 1 ? argv[1] : nullptr;
   const char* arg3 = argc > 2 ? argv[2] : nullptr;
@@ -190,7 +196,7 @@ int runProgram(int argc, const char* const* argv) {
     return 2;
   }
 
-  setDefaults();
+  setStartupDefaults();
   loadPatchNames();
   initMidi();
 
@@ -240,6 +246,7 @@ void resetProgram() {
   resetTimedMessage();
   resetTransport();
   setClickArmed(false);
+  installWaitInput();
 }
 
 void shutdownProgram() {

@@ -14,6 +14,7 @@
 #include "ui/graphics.h"
 #include "ui/keyboard_display.h"
 #include "ui/message_line.h"
+#include "ui/waits.h"
 
 namespace {
 
@@ -115,12 +116,13 @@ int stepRecord(int dataIndex, int stepTicks) {
   int bar = 1, step = 0;
   if (dataIndex < 0 || dataIndex > n - 2) dataIndex = 0;
   uint32_t stepTime = n == 1 ? 0 : before[dataIndex].time;
-  // The keys typed while the question waited were not read: the first
+  // The keys typed while the question waited were not taken: the first
   // reference is the last byte alone, so that none of them is replayed.
-  uint8_t handled = keyboardReadLatest();
+  uint8_t handled = keyboardLatestAfterWait();
   // Make codes pressed since the step recording began. The release of any
-  // other key (the y that answered the question, a key held since before)
-  // has no press in the song: it is sounded off but not stored.
+  // other key has no press in the song and is not stored: a key held since
+  // the ready state ends the note it sounds there, and any other (the y
+  // that answered the question) sends nothing.
   bool pressed[128] = {};
   bool inputPressed[kInputNoteCount] = {};
 
@@ -151,6 +153,8 @@ int stepRecord(int dataIndex, int stepTicks) {
         if (stores) putEvent(w++, SongEvent{stepTime, static_cast<uint8_t>(note), static_cast<uint8_t>(channel), kTypedVelocity});
         showKeyHighlight(note, 1);
       }
+    } else if (!pressed[code - 128]) {
+      releaseKey(code, kSoundOnly);
     } else {
       const int channel = manualChannel(code - 128);
       const int note = keyNoteOff(code - 128, channel);

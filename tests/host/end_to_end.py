@@ -285,6 +285,15 @@ def test_refusals(args, work):
     check(r.returncode == 0 and r.stdout.startswith("SONTRIX "), "--version")
     r = subprocess.run([args.program, "--bogus"], capture_output=True, text=True, env=environment(), timeout=20)
     check(r.returncode != 0 and "--bogus" in r.stderr, "an unknown option is refused")
+    # Every argument that begins with a dash is an option: no window opens.
+    for arg in ("-v", "-x", "--out"):
+        r = subprocess.run([args.program, arg, "song.mid"], capture_output=True, text=True,
+                           env=environment(DISPLAY=None), timeout=20)
+        check(r.returncode == 2 and ("unknown option %s\n" % arg) in r.stderr and SYNTAX.strip() in r.stderr,
+              "%s: named with the syntax, status 2 (%d, %r)" % (arg, r.returncode, r.stderr))
+    r = subprocess.run([args.program, "-?"], capture_output=True, text=True, env=environment(DISPLAY=None),
+                       timeout=20)
+    check(r.returncode == 0 and r.stdout == SYNTAX, "-? prints only the syntax")
 
 
 def test_setup_file(args, work):

@@ -17,14 +17,6 @@ HostOptions parseAlone(const std::vector<std::string>& args) {
   return parseHostOptions(static_cast<int>(argv.size()), argv.data());
 }
 
-// The parser refuses an option that takes a value when none follows, takes a
-// flag alone and does not know the rest.
-bool takesValue(const std::string& name) {
-  if (name.empty()) return false;
-  HostOptions o = parseAlone({"--" + name});
-  return !o.error.empty() && !o.unknownOption;
-}
-
 // "--name=value" or "--name" with the value in the next argument: the name,
 // with `value` and the arguments used (1 or 2) set; "" for anything else.
 std::string valueOption(const std::vector<std::string>& args, size_t i, std::string& value, size_t& used) {
@@ -32,7 +24,7 @@ std::string valueOption(const std::vector<std::string>& args, size_t i, std::str
   if (arg.compare(0, 2, "--") != 0) return "";
   size_t equals = arg.find('=');
   std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-  if (!takesValue(name)) return "";
+  if (!isValueOption(name)) return "";
   if (equals != std::string::npos) {
     value = arg.substr(equals + 1);
     used = 1;
@@ -68,7 +60,7 @@ std::vector<ConfigLine> readConfigText(const std::string& text, std::vector<std:
       continue;
     }
     ConfigLine entry{trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1))};
-    if (!takesValue(entry.key)) {
+    if (!isValueOption(entry.key)) {
       problems.push_back(where + "unknown key \"" + entry.key + "\" (the long name of an option with a value)");
       continue;
     }
