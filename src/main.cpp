@@ -16,10 +16,13 @@
 #include "platform/host/host.h"
 #include "platform/host/options.h"
 #include "platform/platform.h"
+#include "sequencer/undo_history.h"
 
 #ifndef SONTRIX_VERSION
 #define SONTRIX_VERSION "0"
 #endif
+
+static_assert(kMaxUndo == kMostUndoSteps, "--undo takes what the history can keep");
 
 namespace {
 
@@ -163,6 +166,7 @@ int main(int argc, char** argv) {
   hostOpenInputs(options.inputs);
   hostStartTimer();
 
+  setUndoSteps(options.undo);
   int status = runWithArguments(options.positional);
 
   hostStopTimer();

@@ -259,6 +259,15 @@ int undoCommand() {
   return 1;
 }
 
+int redoCommand() {
+  if (!canRedo() || state.dataCount == 0) return 0;
+  int yes = askYesNo("really redo? (y-n)");
+  afterPrompt();
+  if (!yes) return 0;
+  redoStep();
+  return 1;
+}
+
 Next readyKeyEvent(int code) {
   if (code == lastNoteKey()) return Next::Stay;
   if (liveEventsFillStore()) {
@@ -297,6 +306,8 @@ Next readyKeyEvent(int code) {
       return Next::Ready;
     case KeyCommand::Undo:
       return undoCommand() ? Next::Ready : Next::Stay;
+    case KeyCommand::Redo:
+      return redoCommand() ? Next::Ready : Next::Stay;
     case KeyCommand::Note: transport.writeIndex += pressKey(code, transport.writeIndex); return Next::Stay;
     case KeyCommand::Release: transport.writeIndex += releaseKey(code, transport.writeIndex); return Next::Stay;
     default: return Next::Stay;

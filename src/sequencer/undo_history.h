@@ -7,7 +7,7 @@
 
 #include "sequencer/event_store.h"
 
-constexpr int kDefaultUndoSteps = 1;
+constexpr int kDefaultUndoSteps = 100;
 constexpr int kMostUndoSteps = 1000;
 // The memory all kept steps may take together: a hundred steps of the
 // largest song fit in it. A step that would pass it drops the oldest.
