@@ -1,0 +1,40 @@
+#include <vector>
+
+#include "core/program_state.h"
+#include "editing/edits.h"
+#include "editing/note_times.h"
+#include "realtime/tick_service.h"
+#include "sequencer/event_store.h"
+#include "ui/keyboard_display.h"
+#include "ui/message_line.h"
+
+void derollSelectedEvents(int dataUse, int windowMs, int areaFrom, int areaTo, const int16_t* channelMask) {
+  takeBackup();
+  const int32_t n = state.dataCount;
+  std::vector<uint32_t> times(store.backupTimes, store.backupTimes + n);
+  const std::vector<int32_t> releaseOf = pairReleases(n);
+  // Each chord is measured from its first press, so that a run of notes
+  // played one after the other never becomes one chord.
+  bool open[kChannelCount] = {};
+  uint32_t first[kChannelCount] = {};
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    if (!movablePress(i, dataUse, areaFrom, areaTo, channelMask)) continue;
+    const int k = store.backupChannels[i] - 1;
+    const uint32_t t = store.backupTimes[i];
+    if (open[k] && (t - first[k]) * 1000.0 <= windowMs * kTicksPerSecond) {
+      times[static_cast<size_t>(i)] = first[k];
+    } else {
+      open[k] = true;
+      first[k] = t;
+    }
+  }
+  writeRetimedSong(n, times, releaseOf);
+}
+
+int derollEvents(int dataUse, int windowMs, int areaFrom, int areaTo, const int16_t* channelMask) {
+  if (!askYesNo("really de-roll all/area of selected channels? (y-n)")) return 0;
+  showStatus(kStatusBusy);
+  derollSelectedEvents(dataUse, windowMs, areaFrom, areaTo, channelMask);
+  showStatus(kStatusReady);
+  return 1;
+}
