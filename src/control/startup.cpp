@@ -19,7 +19,9 @@
 #include "sequencer/midi_input.h"
 #include "control/command_map.h"
 #include "control/transport.h"
+#include "editing/edits.h"
 #include "settings/channel_settings.h"
+#include "settings/count_in_setting.h"
 #include "settings/metronome.h"
 #include "settings/performance_options.h"
 #include "ui/font.h"
@@ -241,6 +243,8 @@ void resetProgram() {
   resetTimedMessage();
   resetTransport();
   setClickArmed(false);
+  resetCountIn();
+  resetDerollWindow();
 }
 
 void shutdownProgram() {

@@ -8,6 +8,15 @@
 #include "ui/keyboard_display.h"
 #include "ui/message_line.h"
 
+namespace {
+constexpr int kDefaultDerollMs = 30;
+int derollMs = kDefaultDerollMs;  // the set-up's window (--deroll)
+}  // namespace
+
+void setDerollWindow(int ms) { derollMs = ms; }
+int derollWindow() { return derollMs; }
+void resetDerollWindow() { derollMs = kDefaultDerollMs; }
+
 void derollSelectedEvents(int dataUse, int windowMs, int areaFrom, int areaTo, const int16_t* channelMask) {
   takeBackup();
   const int32_t n = state.dataCount;

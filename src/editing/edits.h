@@ -14,6 +14,10 @@ int stepRecord(int dataIndex, int stepTicks);
 // Presses on one channel that begin within windowMs of the chord's first
 // press move to its time; releases keep theirs.
 int derollEvents(int dataUse, int windowMs, int areaFrom, int areaTo, const int16_t* channelMask);
+// The de-roll's window in ms, from the set-up (30 unless set).
+void setDerollWindow(int ms);
+int derollWindow();
+void resetDerollWindow();
 // Every press moves to the nearest multiple of stepTicks, its release with it.
 int quantizeEvents(int dataUse, int stepTicks, int areaFrom, int areaTo, const int16_t* channelMask);
 
