@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "control/keyboard_test.h"
 #include "control/startup.h"
 #include "platform/host/config_store.h"
 #include "platform/host/host.h"
+#include "platform/host/keyboard_devices.h"
 #include "platform/host/options.h"
 #include "platform/platform.h"
 
@@ -70,7 +72,7 @@ int main(int argc, char** argv) {
     hostWriteError("set-up saved in " + configPath);
   }
   if (options.listOutputs) {
-    writeOut(hostOutputList(options.soundfont) + hostInputList());
+    writeOut(hostOutputList(options.soundfont) + hostInputList() + hostKeyboardList());
     return 0;
   }
   // A help request, a refused file name and missing data files touch
@@ -87,6 +89,15 @@ int main(int argc, char** argv) {
   if (!hostOpenDisplay(options.scale, error)) {
     hostWriteError(error);
     return 1;
+  }
+  if (options.keyboardTest) {
+    // No outputs: the test sounds nothing.
+    hostStartTimer();
+    int status = runKeyboardTest();
+    hostStopTimer();
+    hostCloseDisplay();
+    SDL_Quit();
+    return status;
   }
   hostSetAudioOptions(options.audio, options.audioPeriod);
   if (!hostOpenOutputs(options.outputs, options.soundfont, error)) {

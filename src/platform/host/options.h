@@ -31,6 +31,7 @@ struct HostOptions {
   bool syntax = false;                 // -?: the program's own help request, the syntax alone
   int scale = 0;                       // --scale N; 0 = the largest that fits
   bool saveConfig = false;             // --save-config
+  bool keyboardTest = false;           // --keyboard-test
   std::string audio;                   // --audio DRIVER; empty = chosen by what runs
   int audioPeriod = 0;                 // --audio-period FRAMES; 0 = the default
   std::vector<std::string> positional; // the program's own arguments
