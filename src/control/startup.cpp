@@ -60,7 +60,9 @@ int capacityFromArgument(const char* text) {
 
 bool hasDot(const char* name) { return std::strchr(name, '.') != nullptr; }
 
-void setDefaults() {
+}  // namespace
+
+void setStartupDefaults() {
   static const int16_t kDefaultPatches[kChannelCount] = {1,  9,  17, 25, 33,  41,  49,  57,
                                                          65, 129, 73, 81, 89, 97, 105, 113};
   state.currentChannel = 1;
@@ -80,6 +82,8 @@ void setDefaults() {
   state.stepTicks = 18;
   for (int k = 0; k < kChannelCount; ++k) state.channelMask[k] = 1;
 }
+
+namespace {
 
 void showStartupValues() {
   showOctavePosition(state.octavePosition);
@@ -189,7 +193,7 @@ int runProgram(int argc, const char* const* argv) {
     return 2;
   }
 
-  setDefaults();
+  setStartupDefaults();
   loadPatchNames();
   initMidi();
 

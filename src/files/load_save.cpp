@@ -48,9 +48,10 @@ void sendLoadedSettings() {
 
 }  // namespace
 
+const char* fileMessageText(int code) { return code < 0 || code > kFileCannotCreate ? nullptr : kFileMessages[code]; }
+
 void showFileMessage(int code) {
-  if (code < 0 || code > kFileCannotCreate || !kFileMessages[code]) return;
-  showMessage(kFileMessages[code]);
+  if (const char* text = fileMessageText(code)) showMessage(text);
 }
 
 void showFileName() {

@@ -3,6 +3,8 @@
 #pragma once
 
 void showFileMessage(int code);
+// The message of a file result code; null for "loaded" (it has none).
+const char* fileMessageText(int code);
 void showFileName();
 // F4 / "-save-": returns nothing; the ready loop goes on.
 void saveCommand();

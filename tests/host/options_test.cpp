@@ -252,3 +252,41 @@ TEST(HostOptions, SeveralInputsInOrderAndBothListNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostOptions, RecordingAidsAndRender) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+    int countIn, derollMs;
+    bool render;
+  } cases[] = {
+      {{}, true, 0, 30, false},
+      {{"--count-in", "4", "--deroll=45"}, true, 4, 45, false},
+      {{"--count-in=16", "--deroll", "1000"}, true, 16, 1000, false},
+      {{"--count-in=0"}, true, 0, 30, false},
+      {{"--render", "a.mid", "b.wav"}, true, 0, 30, true},
+      {{"--count-in", "17"}, false, 0, 30, false},
+      {{"--count-in", "-1"}, false, 0, 30, false},
+      {{"--count-in"}, false, 0, 30, false},
+      {{"--deroll", "0"}, false, 0, 30, false},
+      {{"--deroll", "1001"}, false, 0, 30, false},
+      {{"--render=a.mid"}, false, 0, 30, false},
+  };
+  for (const Case& c : cases) {
+    HostOptions o = parse(c.args);
+    const char* first = c.args.empty() ? "" : c.args[0];
+    EXPECT_EQ(o.error.empty(), c.ok) << first << ": " << o.error;
+    if (!c.ok) continue;
+    EXPECT_EQ(o.countIn, c.countIn) << first;
+    EXPECT_EQ(o.derollMs, c.derollMs) << first;
+    EXPECT_EQ(o.render, c.render) << first;
+  }
+  EXPECT_EQ(parse({"--render", "a.mid", "b.wav"}).positional, (Strings{"a.mid", "b.wav"}));
+  EXPECT_TRUE(isValueOption("count-in"));
+  EXPECT_TRUE(isValueOption("deroll"));
+  EXPECT_FALSE(isValueOption("render"));  // a set-up file never renders
+}
+
+}  // namespace
