@@ -19,6 +19,7 @@
 #include "sequencer/midi_input.h"
 #include "control/command_map.h"
 #include "control/transport.h"
+#include "control/wait_input.h"
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "settings/performance_options.h"
@@ -153,6 +154,7 @@ std::string dataFilesProblem() {
 }
 
 int runProgram(int argc, const char* const* argv) {
+  installWaitInput();
   const char* arg1 = argc > 0 ? argv[0] : nullptr;
   const char* arg2 = argc > 1 ? argv[1] : nullptr;
   const char* arg3 = argc > 2 ? argv[2] : nullptr;
@@ -241,6 +243,7 @@ void resetProgram() {
   resetTimedMessage();
   resetTransport();
   setClickArmed(false);
+  installWaitInput();
 }
 
 void shutdownProgram() {
