@@ -117,7 +117,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string configPath = configFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  const std::vector<std::string> arguments = argumentsWithConfig(readConfigFile(configPath), argc, argv);
+  std::vector<std::string> configProblems;
+  const std::vector<ConfigLine> configLines = readConfigFile(configPath, configProblems);
+  for (const std::string& problem : configProblems) hostWriteError(problem);
+  const std::vector<std::string> arguments = argumentsWithConfig(configLines, argc, argv);
   std::vector<const char*> argumentPointers = pointersTo(arguments);
   options = parseHostOptions(static_cast<int>(argumentPointers.size()), argumentPointers.data());
   if (!options.error.empty()) {
