@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control/keyboard_test.h"
 #include "control/render_song.h"
 #include "control/startup.h"
 #include "editing/edits.h"
@@ -15,6 +16,7 @@
 #include "files/midi_file.h"
 #include "platform/host/config_store.h"
 #include "platform/host/host.h"
+#include "platform/host/keyboard_devices.h"
 #include "platform/host/options.h"
 #include "platform/platform.h"
 #include "settings/count_in_setting.h"
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
   }
   if (options.render) return renderSongFile(options);
   if (options.listOutputs) {
-    writeOut(hostOutputList(options.soundfont) + hostInputList());
+    writeOut(hostOutputList(options.soundfont) + hostInputList() + hostKeyboardList());
     return 0;
   }
   // A help request, a refused file name and missing data files touch
@@ -154,6 +156,15 @@ int main(int argc, char** argv) {
   if (!hostOpenDisplay(options.scale, error)) {
     hostWriteError(error);
     return 1;
+  }
+  if (options.keyboardTest) {
+    // No outputs: the test sounds nothing.
+    hostStartTimer();
+    int status = runKeyboardTest();
+    hostStopTimer();
+    hostCloseDisplay();
+    SDL_Quit();
+    return status;
   }
   hostSetAudioOptions(options.audio, options.audioPeriod);
   if (!hostOpenOutputs(options.outputs, options.soundfont, error)) {

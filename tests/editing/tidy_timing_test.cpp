@@ -6,6 +6,7 @@
 
 #include "editing/edits.h"
 #include "editing_support.h"
+#include "sequencer/undo_history.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void runCases(const std::vector<TidyCase>& cases,
     ASSERT_EQ(edit(c.dataUse, c.setting, c.from, c.to, c.mask), 1) << c.name;
     EXPECT_EQ(song(), c.want) << c.name;
     EXPECT_EQ(state.dataCount, static_cast<int16_t>(c.events.size() + 1)) << c.name;
-    EXPECT_EQ(store.times[state.dataCount - 1], 500u) << c.name;
+    EXPECT_EQ(songEvent(state.dataCount - 1).time, 500u) << c.name;
     EXPECT_EQ(state.undoCount, state.dataCount) << c.name;
   }
 }
@@ -102,7 +103,7 @@ TEST(Quantize, WorkedCases) {
   runCases(cases, quantizeEvents);
 }
 
-TEST(TidyTiming, DecliningChangesNothingAndUndoBringsTheSongBack) {
+TEST(TidyTiming, DecliningChangesNothingAndUndoAndRedoWork) {
   const std::vector<Ev> take = {{1, 60, 1}, {3, 64, 1}, {30, -60, 1}, {31, -64, 1}};
   for (auto edit : {derollEvents, quantizeEvents}) {
     freshProgram();
@@ -114,9 +115,12 @@ TEST(TidyTiming, DecliningChangesNothingAndUndoBringsTheSongBack) {
     EXPECT_EQ(state.undoCount, 0);
     answer('y');
     EXPECT_EQ(edit(0, 18, 0, 0, kAll), 1);
-    EXPECT_NE(song(), before);
-    restoreBackup();
+    const std::string edited = song();
+    EXPECT_NE(edited, before);
+    undoStep();
     EXPECT_EQ(song(), before);
+    redoStep();
+    EXPECT_EQ(song(), edited);
   }
 }
 
@@ -131,8 +135,8 @@ TEST(TidyTiming, AFullStoreStaysWholeAndInTimeOrder) {
     answer('y');
     ASSERT_EQ(edit(0, 18, 0, 0, kAll), 1);
     EXPECT_EQ(state.dataCount, 60);
-    EXPECT_EQ(store.notes[59], kEndMarker);
-    for (int i = 1; i < 59; ++i) EXPECT_LE(store.times[i - 1], store.times[i]) << i;
+    EXPECT_EQ(songEvent(59).note, kEndMarker);
+    for (int i = 1; i < 59; ++i) EXPECT_LE(songEvent(i - 1).time, songEvent(i).time) << i;
   }
 }
 
