@@ -14,6 +14,7 @@
 #include "realtime/midi_out.h"
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
+#include "sequencer/undo_history.h"
 #include "sequencer/keyboard_input.h"
 #include "sequencer/manuals.h"
 #include "sequencer/midi_input.h"
@@ -163,8 +164,10 @@ int runProgram(int argc, const char* const* argv) {
     writeText(kHelpText);
     return 0;
   }
-  // "sontrix song.mid [midiport]": the song first, the buffer at its default.
-  if (arg1 && songFileArgument(argc, argv) == arg1) {
+  // "sontrix song.mid [midiport]": the song first, the buffer at its default,
+  // loaded at start. The older form only names the song for F9 and F4.
+  const bool songFirst = arg1 && songFileArgument(argc, argv) == arg1;
+  if (songFirst) {
     arg3 = arg2;
     arg2 = arg1;
     arg1 = nullptr;
@@ -172,6 +175,11 @@ int runProgram(int argc, const char* const* argv) {
 
   int capacity = capacityFromArgument(arg1);
   state.capacity = static_cast<int16_t>(capacity);
+  if (arg1 && capacity == kMinCapacity && parseDecimalArgument(arg1) < kMinCapacity) {
+    const std::string raised = "sontrix: a buffer of " + std::to_string(parseDecimalArgument(arg1)) +
+                               " notes is too small: raised to " + std::to_string(kMinCapacity) + "\n";
+    writeError(raised.c_str());
+  }
 
   const char* name = arg2 ? arg2 : kDefaultFileName;
   if (!fileNameArgumentFits(name)) {
@@ -211,24 +219,24 @@ int runProgram(int argc, const char* const* argv) {
   parkPointer();
   showPointer();
 
-  state.dataCount = 1;
+  setSongCount(1);
   writeEndMarker(0, 0);
-  state.undoCount = 0;
-
-  // A song named on the command line that is there is loaded as F9 loads it,
-  // without the question. Only a regular file counts: a FIFO would hold the
-  // start.
-  if (arg2) {
-    if (std::FILE* f = fileOpenForReading(state.fileName)) {
-      std::fclose(f);
-      allNotesOff(kAllChannels);
-      loadSong();
-    }
-  }
+  clearUndoHistory();
 
   // Said for ten seconds without waiting: the other outputs, loading and
   // saving still work meanwhile.
   if (const char* notice = processStartupNotice()) showTimedMessage(notice);
+
+  // A song named first on the command line that is there is loaded as F9
+  // loads it, without the question. Only a regular file counts: a FIFO would
+  // hold the start.
+  if (songFirst) {
+    if (std::FILE* f = fileOpenForReading(state.fileName)) {
+      std::fclose(f);
+      allNotesOff(kAllChannels);
+      loadSongAtStartup();
+    }
+  }
   runTransport();
   shutdownProgram();
   return 0;
@@ -237,6 +245,8 @@ int runProgram(int argc, const char* const* argv) {
 void resetProgram() {
   resetProgramState();
   releaseEventStore();
+  clearUndoHistory();
+  setUndoSteps(kDefaultUndoSteps);
   resetKeyboard();
   resetMidiInput();
   resetManuals();

@@ -66,6 +66,9 @@ void hostCloseDisplay();
 
 // --- MIDI outputs (host_midi.cpp, host_synth.cpp) ----------------------------
 struct HostSynth;
+// Opens the outputs asked for (none asked: the synthesizer); one that cannot
+// be opened is named on stderr and the program goes on without it. False
+// (with the reason) only for more outputs than can be had.
 bool hostOpenOutputs(const std::vector<OutputSpec>& outputs, const std::string& soundfont, std::string& error);
 void hostCloseOutputs();
 // The outputs half of the --list-ports text.

@@ -178,9 +178,11 @@ bool hostOpenOutputs(const std::vector<OutputSpec>& specs, const std::string& so
         break;
     }
     if (!ok) {
-      error = "cannot open the output " + o.label + ": " + why + "\n" + portListText();
-      hostCloseOutputs();
-      return false;
+      std::string list = spec.kind == OutputKind::Port ? "\n" + portListText() : "";
+      if (!list.empty() && list.back() == '\n') list.pop_back();
+      hostWriteError("cannot open the output " + o.label + ": " + why + "; going on without it" + list);
+      if (spec.kind == OutputKind::Synth) hostSetStartupNotice("no sound - see sontrix --help");
+      continue;
     }
     pthread_mutex_lock(&midi.lock);
     midi.outputs[midi.count++] = o;
