@@ -152,6 +152,7 @@ enum class KeyCommand : uint8_t {
   KeyTranspositionDown,
   KeyTranspositionUp,
   ManualSplit,   // F11: the manuals on two channels, or joined again
+  KeyLegends,    // Menu: the typing keys' legends on the on-screen keys, or none
   Count,  // not a command: how many there are, for the key table's check
 };
 

@@ -361,6 +361,7 @@ KeyExpect keyExpectFor(KeyCommand c, KeyState ks) {
     case K::Note: return {{"midi", "held"}, Next::Stay};
     case K::Release: return {{"midi", "held"}, Next::Stay};
     case K::ManualSplit: return {{}, Next::Stay};  // the manuals' channels and the message line alone
+    case K::KeyLegends: return {{}, Next::Stay};  // the on-screen keys alone
     case K::Count: break;
   }
   return {};
