@@ -9,6 +9,7 @@
 #include "core/program_state.h"
 #include "editing/navigation.h"
 #include "files/load_save.h"
+#include "files/original_copy.h"
 #include "files/patch_names.h"
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
@@ -237,6 +238,7 @@ void resetProgram() {
   resetTimedMessage();
   resetTransport();
   setClickArmed(false);
+  forgetLoadedFile();
 }
 
 void shutdownProgram() {

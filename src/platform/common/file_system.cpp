@@ -21,8 +21,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -65,8 +67,6 @@ bool writeAll(int fd, const uint8_t* bytes, size_t size) {
   }
   return true;
 }
-
-bool writeAndSync(int fd, const uint8_t* bytes, size_t size) { return writeAll(fd, bytes, size) && fsync(fd) == 0; }
 
 std::string folderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -136,12 +136,16 @@ int linkNameless(int fd, const std::string& name) {
 // Writes the contents and puts them on the disk. A named temporary is closed
 // here, so that an error only the close reports ends the save before the
 // file is placed; a nameless one stays open until it is linked in.
-bool finishWriting(Temporary& t, const uint8_t* bytes, size_t size) {
-  bool ok = writeAndSync(t.fd, bytes, size);
+bool finishTemporary(Temporary& t, bool written) {
+  bool ok = written && fsync(t.fd) == 0;
   if (t.name.empty()) return ok;
   ok = close(t.fd) == 0 && ok;
   t.fd = -1;
   return ok;
+}
+
+bool finishWriting(Temporary& t, const uint8_t* bytes, size_t size) {
+  return finishTemporary(t, writeAll(t.fd, bytes, size));
 }
 
 // The written temporary becomes the file `path`, which is not there: 0,
@@ -275,4 +279,100 @@ bool fileReplaceContents(const char* name, const uint8_t* bytes, size_t size) {
   if (replaced == Replaced::FolderTakesNoFile) return writeInPlace(fd, bytes, size);
   close(fd);
   return replaced == Replaced::Yes;
+}
+
+FileIdentity fileIdentity(const char* name) {
+  struct stat st;
+  if (stat(name, &st) != 0) return {0, 0};
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+namespace {
+
+// Reads up to `size` bytes, fewer only at the end of the file; -1 on an error.
+ssize_t readFully(int fd, uint8_t* bytes, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = read(fd, bytes + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+// Opens a regular file for reading without waiting, as songs are opened.
+int openRegular(const char* name, struct stat& st) {
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the file `copyName` (never followed if a link) holds what the open
+// file `fd` holds; `fd` is read from its start.
+bool sameContents(int fd, const char* copyName) {
+  struct stat st;
+  if (lstat(copyName, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  int other = open(copyName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (other < 0) return false;
+  bool same = lseek(fd, 0, SEEK_SET) == 0;
+  std::vector<uint8_t> a(65536), b(65536);
+  while (same) {
+    ssize_t na = readFully(fd, a.data(), a.size());
+    ssize_t nb = readFully(other, b.data(), b.size());
+    same = na >= 0 && na == nb && std::memcmp(a.data(), b.data(), static_cast<size_t>(na)) == 0;
+    if (na <= 0) break;
+  }
+  close(other);
+  return same;
+}
+
+
+// The open file `fd`, from its start, copied to the new file `copy` with the
+// mode and (where the user may give them) the owner and group `original`.
+int copyToNewFile(int fd, const struct stat& original, const std::string& copy) {
+  std::vector<uint8_t> block(65536);
+  int placed = kCannotLink;
+  for (bool nameless = true; placed == kCannotLink; nameless = false) {
+    Temporary t;
+    int opened = openTemporary(copy, 0600, nameless, t);
+    if (opened != 0) return opened;
+    if (fchown(t.fd, original.st_uid, original.st_gid) != 0) {
+      int refused = fchown(t.fd, static_cast<uid_t>(-1), original.st_gid);
+      (void)refused;
+    }
+    bool ok = fchmod(t.fd, original.st_mode & 07777) == 0 && lseek(fd, 0, SEEK_SET) == 0;
+    for (ssize_t n = 1; ok && n > 0;) {
+      n = readFully(fd, block.data(), block.size());
+      ok = n >= 0 && writeAll(t.fd, block.data(), static_cast<size_t>(n));
+    }
+    placed = finishTemporary(t, ok) ? placeAsNewFile(t, copy) : EIO;
+    discard(t, placed == 0);
+  }
+  return placed;
+}
+
+}  // namespace
+
+int fileKeepCopy(const char* name, const char* copyName) {
+  struct stat original;
+  int fd = openRegular(name, original);
+  if (fd < 0) return errno;
+  int result;
+  struct stat there;
+  if (lstat(copyName, &there) == 0) {
+    result = sameContents(fd, copyName) ? 0 : EEXIST;
+  } else if (errno != ENOENT) {
+    result = errno;
+  } else {
+    result = copyToNewFile(fd, original, copyName);
+  }
+  close(fd);
+  return result;
 }
