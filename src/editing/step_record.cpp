@@ -7,12 +7,14 @@
 #include "sequencer/keyboard_input.h"
 #include "sequencer/manuals.h"
 #include "sequencer/midi_input.h"
+#include "sequencer/undo_history.h"
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
 #include "ui/keyboard_display.h"
 #include "ui/message_line.h"
+#include "ui/waits.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ bool stepInputNote(StepTake& t, int note, bool press, int velocity) {
   if (stores && t.w + 1 + t.rest > state.capacity) return false;
   int at = kSoundOnly;
   if (stores) {
-    store.times[t.w] = t.stepTime;
+    setEventTime(t.w, t.stepTime);
     at = t.w;
   }
   t.w += press ? pressInputNote(note, velocity, at) : releaseInputNote(note, at);
@@ -103,36 +105,31 @@ int stepRecord(int dataIndex, int stepTicks) {
   if (!askYesNo("really step-record beginning at data index?")) return 0;
   showStatus(kStatusRecord);
   const int32_t n = state.dataCount;
-  store.times[n - 1] = kEndTime;
+  setEventTime(n - 1, kEndTime);
   state.metronomeOn = 0;
   showMetronomeState(0);
   showRecordingMark(true);
-  takeBackup();
+  const SongEvent* before = recordUndoStep();
 
   int32_t r = 0, w = 0;
   bool storing = true;
   int bar = 1, step = 0;
   if (dataIndex < 0 || dataIndex > n - 2) dataIndex = 0;
-  uint32_t stepTime = n == 1 ? 0 : store.backupTimes[dataIndex];
-  // The keys typed while the question waited were not read: the first
+  uint32_t stepTime = n == 1 ? 0 : before[dataIndex].time;
+  // The keys typed while the question waited were not taken: the first
   // reference is the last byte alone, so that none of them is replayed.
-  uint8_t handled = keyboardReadLatest();
+  uint8_t handled = keyboardLatestAfterWait();
   // Make codes pressed since the step recording began. The release of any
-  // other key (the y that answered the question, a key held since before)
-  // has no press in the song: it is sounded off but not stored.
+  // other key has no press in the song and is not stored: a key held since
+  // the ready state ends the note it sounds there, and any other (the y
+  // that answered the question) sends nothing.
   bool pressed[128] = {};
   bool inputPressed[kInputNoteCount] = {};
 
   for (;;) {
     // Old events up to the step time; the end marker's index stops this even
     // when a loaded song holds times at or beyond the end marker's.
-    while (r < n - 1 && store.backupTimes[r] <= stepTime) {
-      store.times[w] = store.backupTimes[r];
-      store.notes[w] = store.backupNotes[r];
-      store.channels[w] = store.backupChannels[r];
-      ++r;
-      ++w;
-    }
+    while (r < n - 1 && before[r].time <= stepTime) putEvent(w++, before[r++]);
     if (consoleCharWaiting()) consoleDiscardChar();
     const uint8_t code = nextKeyEvent(handled);
     if (code == handled) {
@@ -153,24 +150,17 @@ int stepRecord(int dataIndex, int stepTicks) {
       const int note = keyNoteOn(code, channel);
       if (note != kNoNote) {
         pressed[code] = true;
-        if (stores) {
-          store.times[w] = stepTime;
-          store.notes[w] = static_cast<uint8_t>(note);
-          store.channels[w] = static_cast<uint8_t>(channel);
-          ++w;
-        }
+        if (stores) putEvent(w++, SongEvent{stepTime, static_cast<uint8_t>(note), static_cast<uint8_t>(channel), kTypedVelocity});
         showKeyHighlight(note, 1);
       }
+    } else if (!pressed[code - 128]) {
+      releaseKey(code, kSoundOnly);
     } else {
       const int channel = manualChannel(code - 128);
       const int note = keyNoteOff(code - 128, channel);
       if (note != kNoNote) {
-        if (stores) {
-          store.times[w] = stepTime;
-          store.notes[w] = static_cast<uint8_t>(note + kReleaseBit);
-          store.channels[w] = static_cast<uint8_t>(channel);
-          ++w;
-        }
+        if (stores) putEvent(w++, SongEvent{stepTime, static_cast<uint8_t>(note + kReleaseBit),
+                                            static_cast<uint8_t>(channel), kTypedVelocity});
         pressed[code - 128] = false;
         showKeyHighlight(note, 0);
       }
@@ -193,14 +183,8 @@ int stepRecord(int dataIndex, int stepTicks) {
     }
   }
 
-  while (r < n) {
-    store.times[w] = store.backupTimes[r];
-    store.notes[w] = store.backupNotes[r];
-    store.channels[w] = store.backupChannels[r];
-    ++r;
-    ++w;
-  }
-  state.dataCount = static_cast<int16_t>(w);
+  while (r < n) putEvent(w++, before[r++]);
+  setSongCount(w);
 
   hidePointer();
   fillBox(255, 260, 308, 267, kBackground);

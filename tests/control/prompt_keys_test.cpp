@@ -72,8 +72,8 @@ TEST_P(PromptAnswer, IsNeitherPlayedNorRecorded) {
   ASSERT_FALSE(w.empty()) << c.name;
   EXPECT_GE(w.back(), 600u) << c.name;
   const int live = state.dataCount;  // the ready state's live events start here
-  EXPECT_EQ(store.notes[live], 48) << c.name << ": the answer key was recorded before W";
-  EXPECT_EQ(store.notes[live + 1], 48 | 0x80) << c.name;
+  EXPECT_EQ(songEvent(live).note, 48) << c.name << ": the answer key was recorded before W";
+  EXPECT_EQ(songEvent(live + 1).note, 48 | 0x80) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "editing/edits.h"
+#include "sequencer/keyboard_input.h"
+#include "sequencer/midi_input.h"
 #include "editing_support.h"
 #include "ui/graphics.h"
 
@@ -58,7 +60,7 @@ TEST(StepRecord, EmptySong) {
     script(c.keys);
     ASSERT_EQ(runStepRecord(), 1) << c.name;
     EXPECT_EQ(song(), c.want) << c.name;
-    EXPECT_EQ(store.times[state.dataCount - 1], kEndTime) << c.name;
+    EXPECT_EQ(songEvent(state.dataCount - 1).time, kEndTime) << c.name;
     EXPECT_EQ(state.undoCount, 1) << c.name;
   }
 }
@@ -76,7 +78,7 @@ TEST(StepRecord, MergesIntoTheSongFromTheDataIndex) {
             "260:-72/2");
   EXPECT_EQ(state.dataCount, 11);
   EXPECT_EQ(state.undoCount, 7);
-  restoreBackup();
+  undoStep();
   EXPECT_EQ(song(), "0:70/2 100:71/2 100:-70/2 140:-71/2 200:72/2 260:-72/2");
 }
 
@@ -142,7 +144,7 @@ TEST(StepRecord, EndsAtCapacityWithoutLosingAnything) {
   EXPECT_EQ(song(),
             "0:70/2 0:48/1 0:-48/1 18:50/1 18:-50/1 36:52/1 36:-52/1 54:48/1 1000:-70/2 1100:71/2 "
             "1200:-71/2");
-  EXPECT_EQ(store.times[11], kEndTime);
+  EXPECT_EQ(songEvent(11).time, kEndTime);
 }
 
 TEST(StepRecord, CopyStopsAtTheEndMarkerWhenTimesReachTheEndTime) {
@@ -171,7 +173,7 @@ TEST(StepRecord, DecliningChangesNothing) {
   state.metronomeOn = 1;
   ASSERT_EQ(runStepRecord('n'), 0);
   EXPECT_EQ(song(), "10:60/1 20:-60/1");
-  EXPECT_EQ(store.times[2], 77u);
+  EXPECT_EQ(songEvent(2).time, 77u);
   EXPECT_EQ(state.undoCount, 0);
   EXPECT_EQ(state.metronomeOn.load(), 1);
 }
@@ -206,9 +208,27 @@ TEST(StepRecord, ReleaseOfTheKeyThatAnsweredIsNotStored) {
   sim::clearMidiLog();
   ASSERT_EQ(stepRecord(0, 18), 1);
   EXPECT_EQ(song(), "0:48/1 0:-48/1");
-  // It is still sounded off, in case its note sounds from before.
+  // Its note never sounded: nothing is sent for it.
   const std::vector<std::string> messages = sim::midiMessages();
-  EXPECT_EQ(messages, (std::vector<std::string>{"90 37 00", "90 30 7F", "90 30 00"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"90 30 7F", "90 30 00"}));
+}
+
+// A key held since the ready state sounds there: let go during the question
+// or during the step recording, it ends that note at once, and nothing of it
+// is stored.
+TEST(StepRecord, AKeyHeldSinceBeforeEndsItsNoteWhenReleased) {
+  for (uint32_t release : {5u, 25u}) {
+    freshProgram();
+    pressKey(kE, kSoundOnly);  // sounding since the ready state
+    sim::click(10, 430, 10);  // "yes"
+    sim::keyUp(release, kE);
+    script({kW, -kW, kEsc}, 30);
+    sim::clearMidiLog();
+    ASSERT_EQ(stepRecord(0, 18), 1);
+    EXPECT_EQ(song(), "0:48/1 0:-48/1") << release;
+    EXPECT_EQ(song_fixture::messageTicks("90 32 00"), std::vector<uint32_t>{release}) << release;
+    EXPECT_EQ(heldKeyCount(), 0) << release;
+  }
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ TEST(HostOptions, ShortAndNewNames) {
       {{"song.mid", "-V"}, false, true, false, {"song.mid"}},
       {{"--list-ports"}, false, false, true, {}},
       {{"--list-outputs"}, false, false, true, {}},
+      {{"--keyboard-test", "song.mid"}, false, false, false, {"song.mid"}},
       {{"?"}, false, false, false, {"?"}},
       {{"-hV"}, true, true, false, {}},
       {{"--", "-h"}, false, false, false, {"-h"}},
@@ -61,6 +62,7 @@ TEST(HostOptions, ShortAndNewNames) {
     EXPECT_EQ(o.version, c.version) << c.args[0];
     EXPECT_EQ(o.listOutputs, c.listPorts) << c.args[0];
     EXPECT_EQ(o.positional, c.positional) << c.args[0];
+    EXPECT_EQ(o.keyboardTest, std::string(c.args[0]) == "--keyboard-test") << c.args[0];
   }
 }
 
@@ -247,6 +249,44 @@ TEST(HostOptions, SeveralInputsInOrderAndBothListNames) {
   EXPECT_TRUE(parse({}).inputs.empty()) << "the virtual input then";
   EXPECT_FALSE(parse({"--input"}).error.empty());
   EXPECT_FALSE(parse({"--input", "alsa"}).error.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostOptions, RecordingAidsAndRender) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+    int countIn, derollMs;
+    bool render;
+  } cases[] = {
+      {{}, true, 0, 30, false},
+      {{"--count-in", "4", "--deroll=45"}, true, 4, 45, false},
+      {{"--count-in=16", "--deroll", "1000"}, true, 16, 1000, false},
+      {{"--count-in=0"}, true, 0, 30, false},
+      {{"--render", "a.mid", "b.wav"}, true, 0, 30, true},
+      {{"--count-in", "17"}, false, 0, 30, false},
+      {{"--count-in", "-1"}, false, 0, 30, false},
+      {{"--count-in"}, false, 0, 30, false},
+      {{"--deroll", "0"}, false, 0, 30, false},
+      {{"--deroll", "1001"}, false, 0, 30, false},
+      {{"--render=a.mid"}, false, 0, 30, false},
+  };
+  for (const Case& c : cases) {
+    HostOptions o = parse(c.args);
+    const char* first = c.args.empty() ? "" : c.args[0];
+    EXPECT_EQ(o.error.empty(), c.ok) << first << ": " << o.error;
+    if (!c.ok) continue;
+    EXPECT_EQ(o.countIn, c.countIn) << first;
+    EXPECT_EQ(o.derollMs, c.derollMs) << first;
+    EXPECT_EQ(o.render, c.render) << first;
+  }
+  EXPECT_EQ(parse({"--render", "a.mid", "b.wav"}).positional, (Strings{"a.mid", "b.wav"}));
+  EXPECT_TRUE(isValueOption("count-in"));
+  EXPECT_TRUE(isValueOption("deroll"));
+  EXPECT_FALSE(isValueOption("render"));  // a set-up file never renders
 }
 
 }  // namespace

@@ -521,10 +521,21 @@ uint8_t keyboardReadDataPort() {
   return scanPortRead(video.port);
 }
 
+bool keyboardDataWaiting() {
+  service();
+  return scanPortHasNew(video.port);
+}
+
 uint8_t keyboardReadLatest() {
   service();
   video.keyboardSeen = seenNow();
   return scanPortReadLatest(video.port);
+}
+
+uint32_t keyboardKeyLegend(uint8_t makeCode) {
+  int usage = hidUsageForMakeCode(makeCode);
+  if (usage == 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0) return 0;
+  return legendForKeySymbol(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(usage)));
 }
 
 bool consoleCharWaiting() {

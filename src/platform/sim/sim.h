@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -66,6 +67,9 @@ void midiIn(uint32_t tick, uint8_t status, uint8_t data1, uint8_t data2 = 0);
 void midiInLost(uint32_t tick);
 // What processStartupNotice answers from now on (nullptr after reset).
 void setStartupNotice(const char* text);
+// The keyboards keyboardDevices finds, each with the keys it reports at once
+// (kKeysAtOnceUnknown, kKeysAtOnceEvery or a number); none after reset.
+void setKeyboards(const std::vector<std::pair<std::string, int>>& keyboards);
 
 // --- Running ----------------------------------------------------------------
 // A blocking poll at or after this tick throws Stopped.
