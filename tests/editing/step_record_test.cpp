@@ -200,7 +200,6 @@ TEST(StepRecord, ReleaseOfTheKeyThatAnsweredIsNotStored) {
   // The y key types its character at its press and is let go while the
   // step recording already runs: its release has no press in the song.
   sim::keyDown(1, kY);
-  sim::typeChar(1, 'y');
   sim::keyUp(8, kY);
   sim::keyDown(10, kW);
   sim::keyUp(12, kW);

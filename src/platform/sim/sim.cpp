@@ -351,7 +351,10 @@ void reset() {
 }
 
 void scanByte(uint32_t tick, uint8_t byte) { schedule(tick, InputKind::ScanByte, byte); }
-void keyDown(uint32_t tick, uint8_t makeCode) { scanByte(tick, makeCode); }
+void keyDown(uint32_t tick, uint8_t makeCode) {
+  scanByte(tick, makeCode);
+  if (uint8_t c = keyCharacter(makeCode)) typeChar(tick, c);
+}
 void keyUp(uint32_t tick, uint8_t makeCode) { scanByte(tick, static_cast<uint8_t>(makeCode + 128)); }
 
 void tapKey(uint32_t tick, uint8_t makeCode, uint32_t holdTicks) {

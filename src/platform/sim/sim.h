@@ -42,7 +42,8 @@ void reset();
 // --- Script (ticks are absolute virtual ticks; inputs at the same tick keep
 // the order in which they were scripted) -----------------------------------
 void scanByte(uint32_t tick, uint8_t byte);               // a raw byte at port 60
-void keyDown(uint32_t tick, uint8_t makeCode);            // make code
+// A key's press: its make code, then the character it types (keyCharacter).
+void keyDown(uint32_t tick, uint8_t makeCode);
 void keyUp(uint32_t tick, uint8_t makeCode);              // make code + 128
 void tapKey(uint32_t tick, uint8_t makeCode, uint32_t holdTicks = 2);
 void typeChar(uint32_t tick, int ch);                     // console character queue
