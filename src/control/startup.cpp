@@ -29,6 +29,7 @@
 #include "settings/performance_options.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
+#include "ui/keyboard_display.h"
 #include "ui/message_line.h"
 #include "ui/screen_layout.h"
 
@@ -253,6 +254,7 @@ void resetProgram() {
   resetKeyboard();
   resetMidiInput();
   resetManuals();
+  resetKeyboardDisplay();
   resetTimedMessage();
   resetTransport();
   setClickArmed(false);
