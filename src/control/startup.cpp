@@ -21,7 +21,9 @@
 #include "control/command_map.h"
 #include "control/transport.h"
 #include "control/wait_input.h"
+#include "editing/edits.h"
 #include "settings/channel_settings.h"
+#include "settings/count_in_setting.h"
 #include "settings/metronome.h"
 #include "settings/performance_options.h"
 #include "ui/font.h"
@@ -254,6 +256,8 @@ void resetProgram() {
   resetTransport();
   setClickArmed(false);
   installWaitInput();
+  resetCountIn();
+  resetDerollWindow();
 }
 
 void shutdownProgram() {
