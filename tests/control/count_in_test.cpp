@@ -103,24 +103,40 @@ TEST(CountIn, TheLampShowsTheTakeItLeadsTo) {
 }
 
 // A song of W and E recorded without the count-in, then F6 with two clicks:
-// 601 and 674; the take's time 0 is at 747, so W (at 100) plays at 847. R,
-// tapped during the count-in, is stored at the data index's time.
+// 601 and 674, the take's start at 747. From the song's start the take's
+// time 0 falls there, so W (at 100) plays at 847; from the data index 2 its
+// event, E at 160, plays there itself. R, tapped during the count-in, is
+// stored at the data index's time, before the song's events of that time.
 TEST(CountIn, F6ClicksThenPlaysAndRecordsOnTheBeat) {
-  testing_support::freshMachine();
-  setCountInSetting(2);
-  sim::tapKey(50, kScrollLock);
-  scriptTakeOfWAndE();
-  sim::tapKey(500, kScrollLock);
-  sim::tapKey(600, kF6);
-  sim::tapKey(700, kR);
-  sim::tapKey(1000, kEsc);
-  ASSERT_EQ(runUntil(1100), -1);
-  EXPECT_EQ(song(), "100:52/1 100:-52/1 100:48/1 130:-48/1 160:50/1 190:-50/1");
-  EXPECT_EQ(clickTicks(), (std::vector<uint32_t>{601, 674}));
-  std::vector<uint32_t> w = messageTicks(kWOn);
-  ASSERT_EQ(w.size(), 2u);
-  EXPECT_EQ(w[1], 847u);
-  EXPECT_EQ(messageTicks(kEOn).back(), 907u);
+  struct Case {
+    int dataIndex;
+    const char* song;
+    uint32_t wAt, eAt;  // the second sounding of each (0: W not played again)
+  } cases[] = {
+      {0, "100:52/1 100:-52/1 100:48/1 130:-48/1 160:50/1 190:-50/1", 847, 907},
+      {2, "100:48/1 130:-48/1 160:52/1 160:-52/1 160:50/1 190:-50/1", 0, 747},
+  };
+  for (const Case& c : cases) {
+    testing_support::freshMachine();
+    setCountInSetting(2);
+    sim::tapKey(50, kScrollLock);
+    scriptTakeOfWAndE();
+    sim::tapKey(500, kScrollLock);
+    for (int k = 0; k < c.dataIndex; ++k) sim::click(520 + 5 * k, 304, 140);  // the data index's last digit
+    sim::tapKey(600, kF6);
+    sim::tapKey(700, kR);
+    sim::tapKey(1000, kEsc);
+    ASSERT_EQ(runUntil(1100), -1);
+    EXPECT_EQ(song(), c.song) << c.dataIndex;
+    EXPECT_EQ(clickTicks(), (std::vector<uint32_t>{601, 674})) << c.dataIndex;
+    std::vector<uint32_t> w = messageTicks(kWOn), e = messageTicks(kEOn);
+    ASSERT_EQ(w.size(), c.wAt ? 2u : 1u) << c.dataIndex;
+    if (c.wAt) {
+      EXPECT_EQ(w[1], c.wAt) << c.dataIndex;
+    }
+    ASSERT_EQ(e.size(), 2u) << c.dataIndex;
+    EXPECT_EQ(e[1], c.eAt) << c.dataIndex;
+  }
 }
 
 TEST(CountIn, ScrollLockSwitchesBetweenOffAndTheSetUpValue) {
