@@ -6,6 +6,7 @@
 #include "files/load_save.h"
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
+#include "sequencer/key_legends.h"
 #include "sequencer/keyboard_input.h"
 #include "sequencer/manuals.h"
 #include "settings/channel_settings.h"
@@ -352,6 +353,7 @@ constexpr KeyRow kKeyTable[] = {
     {82, {K::KeyTranspositionDown, K::KeyTranspositionDown, K::None, K::None}},                          // Ins
     {83, {K::KeyTranspositionUp, K::KeyTranspositionUp, K::None, K::None}},                              // Del
     {87, {K::ManualSplit, K::ManualSplit, K::ManualSplit, K::ManualSplit}},                              // F11
+    {93, {K::KeyLegends, K::KeyLegends, K::KeyLegends, K::KeyLegends}},                                  // Menu
 };
 const int kKeyTableSize = sizeof kKeyTable / sizeof kKeyTable[0];
 
@@ -412,6 +414,7 @@ bool runSettingKey(KeyCommand command) {
     case K::KeyTranspositionUp: keyTranspositionUp(); return true;
     case K::ManualSplit: toggleManualSplit(); return true;
     case K::CountInToggle: countInToggle(); return true;
+    case K::KeyLegends: toggleKeyLegends(); return true;
     default: return false;
   }
 }

@@ -28,6 +28,7 @@
 #include "settings/performance_options.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
+#include "ui/keyboard_display.h"
 #include "ui/message_line.h"
 #include "ui/screen_layout.h"
 
@@ -252,6 +253,7 @@ void resetProgram() {
   resetKeyboard();
   resetMidiInput();
   resetManuals();
+  resetKeyboardDisplay();
   resetTimedMessage();
   resetTransport();
   setClickArmed(false);

@@ -364,6 +364,7 @@ KeyExpect keyExpectFor(KeyCommand c, KeyState ks) {
     case K::CountInToggle: return {{}, Next::Stay};  // the count-in's setting and the message line alone
     case K::Deroll:
     case K::Quantize: return {{"prompt"}, Next::Stay};
+    case K::KeyLegends: return {{}, Next::Stay};  // the on-screen keys alone
     case K::Count: break;
   }
   return {};
