@@ -237,11 +237,11 @@ void endTake() {
 }
 
 // In the ready state the rule drops the live events written after the
-// song. A song that itself ends past the limit (play+record's closing copy
-// and step recording keep what fits) leaves no room for them: its keys
-// sound, are stored while an entry is left, and never act as a stop.
+// song, and only those: it needs the twenty it sets back. A song that leaves
+// less room (play+record's closing copy and step recording keep what fits)
+// plays its keys with no stop; they are stored while an entry is left.
 bool liveEventsFillStore() {
-  return storeNearlyFull() && (recording() || state.dataCount <= state.capacity - kFullMargin);
+  return storeNearlyFull() && (recording() || transport.writeIndex - kSetBack >= state.dataCount);
 }
 
 // A command that waited for typed characters: the keys typed into it must
