@@ -1,10 +1,12 @@
 // Save and load of the largest song: 32,766 key events on all 16 channels
 // plus the end marker, in a store of 32,767 events. The saved file stays as
 // bench_files_song.mid in the working directory, for timing other readers on
-// the same file (tools/bench-files.sh). Beside it, loads of files of other
+// the same file (tools/bench-files.sh). Beside it, the load of a saved song
+// of 32,000 events that the store takes whole, and loads of files of other
 // writers' shapes: a format 0 file of 32,000 notes, and a format 1 file of
 // 30,000 notes in 12 tracks on a map of 1,000 tempo changes (kept as
-// bench_files_format0.mid and bench_files_tempo_map.mid).
+// bench_files_saved32000.mid, bench_files_format0.mid and
+// bench_files_tempo_map.mid).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,6 +22,7 @@
 namespace {
 
 constexpr const char* kSongFile = "bench_files_song.mid";
+constexpr const char* kSavedFile = "bench_files_saved32000.mid";
 constexpr const char* kFormatZeroFile = "bench_files_format0.mid";
 constexpr const char* kTempoMapFile = "bench_files_tempo_map.mid";
 
@@ -102,13 +105,14 @@ void writeTempoMapFile() {
   writeBytes(kTempoMapFile, file);
 }
 
-void fillLargestSong() {
+// The largest store holding `events` key events (at most capacity - 1) on
+// all 16 channels in turn.
+void fillLargestSong(int events = kMaxCapacity - 1) {
   sim::reset();
   resetProgram();
   state.capacity = kMaxCapacity;
   if (!allocateEventStore()) std::abort();
   uint32_t t = 0;
-  int events = kMaxCapacity - 1;
   for (int i = 0; i < events; i += 2) {
     uint8_t channel = static_cast<uint8_t>(1 + (i / 2) % 16);
     uint8_t note = static_cast<uint8_t>(30 + (i * 7) % 70);
@@ -181,6 +185,15 @@ void BM_ParseAndMergeLargestSong(benchmark::State& s) {
   for (auto _ : s) benchmark::DoNotOptimize(readMidiBytes(bytes.data(), bytes.size()));
 }
 BENCHMARK(BM_ParseAndMergeLargestSong)->Unit(benchmark::kMillisecond);
+
+// A song the writer saved of 32,000 key events, 17 tracks, that the
+// largest store takes whole (result 1).
+void BM_LoadSaved32000EventsOn17Tracks(benchmark::State& s) {
+  fillLargestSong(32000);
+  if (writeMidiFile(kSavedFile) != 1) std::abort();
+  loadFile(s, kSavedFile);
+}
+BENCHMARK(BM_LoadSaved32000EventsOn17Tracks)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFormatZero32000Notes(benchmark::State& s) {
   writeFormatZeroFile();

@@ -2,12 +2,16 @@
 // thread of the host machine around the run of the top (control/startup.h).
 #include <SDL.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "control/render_song.h"
 #include "control/startup.h"
+#include "files/load_save.h"
+#include "files/midi_file.h"
 #include "platform/host/config_store.h"
 #include "platform/host/host.h"
 #include "platform/host/options.h"
@@ -28,6 +32,63 @@ std::vector<const char*> pointersTo(const std::vector<std::string>& strings) {
   return pointers;
 }
 
+bool endsWithCaseless(const std::string& s, const std::string& end) {
+  if (s.size() < end.size()) return false;
+  for (size_t i = 0; i < end.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - end.size() + i])) != end[i]) return false;
+  return true;
+}
+
+// --render SONG OUT: the song loaded as F9 loads it and played into the file
+// as fast as the synthesizer renders, with no window and no timer.
+int renderSongFile(const HostOptions& options) {
+  if (options.positional.size() != 2 ||
+      !(endsWithCaseless(options.positional[1], ".wav") || endsWithCaseless(options.positional[1], ".flac"))) {
+    hostWriteError("--render needs a song and a sound file: sontrix --render SONG.mid OUT.wav (or OUT.flac)");
+    return 2;
+  }
+  std::string song = options.positional[0];
+  const std::string& out = options.positional[1];
+  if (song.find('.') == std::string::npos) song += ".mid";
+  int loaded = loadSongToRender(song.c_str());
+  if (loaded != kFileLoaded && loaded != kFileStoreFull) {
+    hostWriteError(song + ": " + fileMessageText(loaded));
+    return 1;
+  }
+  if (loaded == kFileStoreFull) hostWriteError(song + ": " + fileMessageText(loaded));
+  std::string soundfont = hostFindSoundfont(options.soundfont);
+  if (soundfont.empty()) {
+    hostWriteError("no soundfont found: install timgm6mb-soundfont or fluid-soundfont-gm, or give --soundfont FILE");
+    return 1;
+  }
+  std::string error;
+  HostRender* render = hostRenderOpen(soundfont, out, error);
+  if (!render) {
+    hostWriteError(error);
+    return 1;
+  }
+  const int count = renderEventCount();
+  const uint32_t end = count > 0 ? renderEventTime(count - 1) : 0;
+  sendRenderStart();
+  for (int i = 0; i < count; ++i) {
+    if (!hostRenderUntil(render, renderEventTime(i), end, error)) {
+      hostWriteError(error);
+      return 1;
+    }
+    sendRenderEvent(i);
+  }
+  sendRenderEnd();
+  double seconds = 0;
+  if (!hostRenderFinish(render, seconds, error)) {
+    hostWriteError(error);
+    return 1;
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "%.1f s rendered into %s\n", seconds, out.c_str());
+  writeOut(line);
+  return 0;
+}
+
 int runWithArguments(const std::vector<std::string>& positional) {
   std::vector<const char*> args = pointersTo(positional);
   return runProgram(static_cast<int>(args.size()), args.data());
@@ -44,6 +105,7 @@ int main(int argc, char** argv) {
     hostWriteError(options.error);
     return 2;
   }
+  if (options.syntax) return runWithArguments({"?"});
   if (options.help) {
     writeOut(hostHelpText());
     return 0;
@@ -53,7 +115,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string configPath = configFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  const std::vector<std::string> arguments = argumentsWithConfig(readConfigFile(configPath), argc, argv);
+  std::vector<std::string> configProblems;
+  const std::vector<ConfigLine> configLines = readConfigFile(configPath, configProblems);
+  for (const std::string& problem : configProblems) hostWriteError(problem);
+  const std::vector<std::string> arguments = argumentsWithConfig(configLines, argc, argv);
   std::vector<const char*> argumentPointers = pointersTo(arguments);
   options = parseHostOptions(static_cast<int>(argumentPointers.size()), argumentPointers.data());
   if (!options.error.empty()) {
@@ -68,6 +133,7 @@ int main(int argc, char** argv) {
     }
     hostWriteError("set-up saved in " + configPath);
   }
+  if (options.render) return renderSongFile(options);
   if (options.listOutputs) {
     writeOut(hostOutputList(options.soundfont) + hostInputList());
     return 0;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Times SONTRIX's save and load of the largest song, and its load of a
-# format 0 file and of a file with a tempo map (bench_files), against two
-# independent readers of the same files: python3-mido and midicsv, each as a
-# whole process, median of 9 runs. Prints a table for README.md.
+# Times SONTRIX's save and load of the largest song, its load of a saved
+# song of 32,000 events, of a format 0 file and of a file with a tempo map
+# (bench_files), against two independent readers of the same files:
+# python3-mido and midicsv, each as a whole process, median of 9 runs. Prints
+# a table for README.md.
 #
 #   tools/bench-files.sh [build-dir]
 set -euo pipefail
@@ -52,6 +53,8 @@ def in_process_mido(path):
 
 files = [
     ("BM_LoadLargestSong", song, "the largest song: 17 tracks, 32,766 key events on 16 channels"),
+    ("BM_LoadSaved32000EventsOn17Tracks", "bench_files_saved32000.mid",
+     "a saved song: 17 tracks, 32,000 key events on 16 channels, loaded whole"),
     ("BM_LoadFormatZero32000Notes", "bench_files_format0.mid", "format 0: one track, 32,000 key events on 16 channels"),
     ("BM_LoadTempoMap30000Notes", "bench_files_tempo_map.mid",
      "format 1: 13 tracks, 30,000 key events, 1,000 tempo changes"),

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libfluidsynth-dev timgm6mb-soundfont
-          librtmidi-dev libjack-jackd2-dev libpng-dev)
+          librtmidi-dev libjack-jackd2-dev libpng-dev libsndfile1-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick sox
              python3 python3-mido midicsv abcmidi clang-14 libclang-rt-14-dev

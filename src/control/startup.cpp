@@ -19,6 +19,7 @@
 #include "sequencer/midi_input.h"
 #include "control/command_map.h"
 #include "control/transport.h"
+#include "control/wait_input.h"
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "settings/performance_options.h"
@@ -60,7 +61,9 @@ int capacityFromArgument(const char* text) {
 
 bool hasDot(const char* name) { return std::strchr(name, '.') != nullptr; }
 
-void setDefaults() {
+}  // namespace
+
+void setStartupDefaults() {
   static const int16_t kDefaultPatches[kChannelCount] = {1,  9,  17, 25, 33,  41,  49,  57,
                                                          65, 129, 73, 81, 89, 97, 105, 113};
   state.currentChannel = 1;
@@ -80,6 +83,8 @@ void setDefaults() {
   state.stepTicks = 18;
   for (int k = 0; k < kChannelCount; ++k) state.channelMask[k] = 1;
 }
+
+namespace {
 
 void showStartupValues() {
   showOctavePosition(state.octavePosition);
@@ -149,6 +154,7 @@ std::string dataFilesProblem() {
 }
 
 int runProgram(int argc, const char* const* argv) {
+  installWaitInput();
   const char* arg1 = argc > 0 ? argv[0] : nullptr;
   const char* arg2 = argc > 1 ? argv[1] : nullptr;
   const char* arg3 = argc > 2 ? argv[2] : nullptr;
@@ -157,8 +163,10 @@ int runProgram(int argc, const char* const* argv) {
     writeText(kHelpText);
     return 0;
   }
-  // "sontrix song.mid [midiport]": the song first, the buffer at its default.
-  if (arg1 && songFileArgument(argc, argv) == arg1) {
+  // "sontrix song.mid [midiport]": the song first, the buffer at its default,
+  // loaded at start. The older form only names the song for F9 and F4.
+  const bool songFirst = arg1 && songFileArgument(argc, argv) == arg1;
+  if (songFirst) {
     arg3 = arg2;
     arg2 = arg1;
     arg1 = nullptr;
@@ -166,6 +174,11 @@ int runProgram(int argc, const char* const* argv) {
 
   int capacity = capacityFromArgument(arg1);
   state.capacity = static_cast<int16_t>(capacity);
+  if (arg1 && capacity == kMinCapacity && parseDecimalArgument(arg1) < kMinCapacity) {
+    const std::string raised = "sontrix: a buffer of " + std::to_string(parseDecimalArgument(arg1)) +
+                               " notes is too small: raised to " + std::to_string(kMinCapacity) + "\n";
+    writeError(raised.c_str());
+  }
 
   const char* name = arg2 ? arg2 : kDefaultFileName;
   if (!fileNameArgumentFits(name)) {
@@ -189,7 +202,7 @@ int runProgram(int argc, const char* const* argv) {
     return 2;
   }
 
-  setDefaults();
+  setStartupDefaults();
   loadPatchNames();
   initMidi();
 
@@ -209,20 +222,20 @@ int runProgram(int argc, const char* const* argv) {
   writeEndMarker(0, 0);
   state.undoCount = 0;
 
-  // A song named on the command line that is there is loaded as F9 loads it,
-  // without the question. Only a regular file counts: a FIFO would hold the
-  // start.
-  if (arg2) {
-    if (std::FILE* f = fileOpenForReading(state.fileName)) {
-      std::fclose(f);
-      allNotesOff(kAllChannels);
-      loadSong();
-    }
-  }
-
   // Said for ten seconds without waiting: the other outputs, loading and
   // saving still work meanwhile.
   if (const char* notice = processStartupNotice()) showTimedMessage(notice);
+
+  // A song named first on the command line that is there is loaded as F9
+  // loads it, without the question. Only a regular file counts: a FIFO would
+  // hold the start.
+  if (songFirst) {
+    if (std::FILE* f = fileOpenForReading(state.fileName)) {
+      std::fclose(f);
+      allNotesOff(kAllChannels);
+      loadSongAtStartup();
+    }
+  }
   runTransport();
   shutdownProgram();
   return 0;
@@ -237,6 +250,7 @@ void resetProgram() {
   resetTimedMessage();
   resetTransport();
   setClickArmed(false);
+  installWaitInput();
 }
 
 void shutdownProgram() {

@@ -25,6 +25,9 @@ std::string dataFilesProblem();
 // Returns the process exit status.
 int runProgram(int argc, const char* const* argv);
 
+// The settings the program starts with (channels, patches, positions, tempo).
+void setStartupDefaults();
+
 // The shutdown sequence (text mode, farewell box, resync, timer given back).
 void shutdownProgram();
 

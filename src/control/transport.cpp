@@ -17,6 +17,7 @@
 #include "ui/graphics.h"
 #include "ui/keyboard_display.h"
 #include "ui/message_line.h"
+#include "ui/waits.h"
 
 // [SECTION] Driver and entry sequence
 // [SECTION] Shared steps of the loops
@@ -226,9 +227,12 @@ void endTake() {
 }
 
 // In the ready state the rule drops the live events written after the
-// song. With none written there is nothing to drop: a song that itself
-// reaches the limit must still be played, saved and undone.
-bool liveEventsFillStore() { return storeNearlyFull() && (recording() || transport.writeIndex > state.dataCount); }
+// song. A song that itself ends past the limit (play+record's closing copy
+// and step recording keep what fits) leaves no room for them: its keys
+// sound, are stored while an entry is left, and never act as a stop.
+bool liveEventsFillStore() {
+  return storeNearlyFull() && (recording() || state.dataCount <= state.capacity - kFullMargin);
+}
 
 // A command that waited for typed characters: the keys typed into it must
 // not be taken as new key events.
@@ -317,7 +321,7 @@ Next readyLoop() {
     if (transport.freshReference) {
       // The port was not read while the program waited: what the controller
       // shows now is the last byte alone.
-      transport.previousScanCode = keyboardReadLatest();
+      transport.previousScanCode = keyboardLatestAfterWait();
       transport.freshReference = 0;
     }
     uint8_t code = readScanCode();

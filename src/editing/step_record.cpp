@@ -13,6 +13,7 @@
 #include "ui/graphics.h"
 #include "ui/keyboard_display.h"
 #include "ui/message_line.h"
+#include "ui/waits.h"
 
 namespace {
 
@@ -114,12 +115,13 @@ int stepRecord(int dataIndex, int stepTicks) {
   int bar = 1, step = 0;
   if (dataIndex < 0 || dataIndex > n - 2) dataIndex = 0;
   uint32_t stepTime = n == 1 ? 0 : store.backupTimes[dataIndex];
-  // The keys typed while the question waited were not read: the first
+  // The keys typed while the question waited were not taken: the first
   // reference is the last byte alone, so that none of them is replayed.
-  uint8_t handled = keyboardReadLatest();
+  uint8_t handled = keyboardLatestAfterWait();
   // Make codes pressed since the step recording began. The release of any
-  // other key (the y that answered the question, a key held since before)
-  // has no press in the song: it is sounded off but not stored.
+  // other key has no press in the song and is not stored: a key held since
+  // the ready state ends the note it sounds there, and any other (the y
+  // that answered the question) sends nothing.
   bool pressed[128] = {};
   bool inputPressed[kInputNoteCount] = {};
 
@@ -161,6 +163,8 @@ int stepRecord(int dataIndex, int stepTicks) {
         }
         showKeyHighlight(note, 1);
       }
+    } else if (!pressed[code - 128]) {
+      releaseKey(code, kSoundOnly);
     } else {
       const int channel = manualChannel(code - 128);
       const int note = keyNoteOff(code - 128, channel);

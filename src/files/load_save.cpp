@@ -48,9 +48,10 @@ void sendLoadedSettings() {
 
 }  // namespace
 
+const char* fileMessageText(int code) { return code < 0 || code > kFileCannotCreate ? nullptr : kFileMessages[code]; }
+
 void showFileMessage(int code) {
-  if (code < 0 || code > kFileCannotCreate || !kFileMessages[code]) return;
-  showMessage(kFileMessages[code]);
+  if (const char* text = fileMessageText(code)) showMessage(text);
 }
 
 void showFileName() {
@@ -77,11 +78,13 @@ int loadCommand() {
   return 1;
 }
 
-void loadSong() {
+namespace {
+
+void loadSongShowing(void (*show)(int code)) {
   showStatus(kStatusBusy);
   int result = readMidiFile(state.fileName);
   if (result == kFileLoaded || result == kFileStoreFull) {
-    if (result == kFileStoreFull) showFileMessage(result);
+    if (result == kFileStoreFull) show(result);
     sendLoadedSettings();
     int k = state.currentChannel - 1;
     assert(k >= 0 && k < kChannelCount);
@@ -91,12 +94,23 @@ void loadSong() {
     showSustain(state.channel.sustain[k]);
     state.dataIndex = 0;
   } else {
-    showFileMessage(result);
+    show(result);
   }
   showStatus(kStatusReady);
   // The reader used the backup copy as its scratch space, loaded or not.
   state.undoCount = 0;
 }
+
+void showTimedFileMessage(int code) {
+  if (code < 0 || code > kFileCannotCreate || !kFileMessages[code]) return;
+  showTimedMessage(kFileMessages[code]);
+}
+
+}  // namespace
+
+void loadSong() { loadSongShowing(showFileMessage); }
+
+void loadSongAtStartup() { loadSongShowing(showTimedFileMessage); }
 
 void editFileName() {
   if (state.dataCount <= 0) return;

@@ -16,6 +16,15 @@
 // find the store full, and a flaw beyond that point is never looked at by
 // either.
 //
+// The merging pass gathers each track's notes, already in time order, as a
+// run of the backup copy, and merges all runs into the working copy at once
+// through a heap, earlier tracks first at equal times. The last track, or the
+// one in which the trial found the store filling, is not gathered: its notes
+// go straight into the merge as they are read, so the load stops at the very
+// note the trial stopped at and the backup copy never needs more than the
+// store's capacity, and a file of one track is written straight into the
+// store.
+//
 // [SECTION] Limits
 // [SECTION] Working state of a pass
 // [SECTION] Tempo map
@@ -26,6 +35,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -47,6 +57,9 @@ constexpr double kLatestStoreTime = 21474836.0;
 constexpr uint32_t kDefaultTempo = 500000;
 constexpr size_t kLargestFile = size_t{64} << 20;
 constexpr int kMostTracks = 256;  // the track count is one byte
+// More than this is no song but an attack on memory: a 64 MB file could hold
+// 9.6 million tempo changes, about 0.7 GB as a map.
+constexpr size_t kMostTempoChanges = 1000000;
 // The merge stops once the write index passes capacity - this.
 constexpr int kLoadReserve = 30;
 constexpr uint8_t kNoteZeroStoredAs = 12;  // the note byte 0 is the end marker
@@ -58,6 +71,9 @@ enum class Pass { TempoScan, Trial, Merge };
 
 // Ends a pass early with a result code; kFileLoaded means "go on".
 constexpr int kGoOn = kFileLoaded;
+// The scan's own end: the file is not loadable.
+constexpr int kTooManyTempoChanges = -1;
+constexpr int kNoTrack = -1;
 
 struct LoadPass {
   Pass pass;
@@ -66,27 +82,41 @@ struct LoadPass {
   int32_t count;      // events merged so far
   int32_t limit;      // capacity - 30: a write index above it fills the store
 
+  // Found by the trial, kept for the merge: the track in which the store
+  // fills, or kNoTrack.
+  int fillTrack;
+  // Merge pass: the track whose notes go straight into the merge.
+  int streamTrack;
+
   // Per track.
+  int track;          // its index in the file
   bool begun;         // the track has a note: its merge has begun
   size_t stretch;     // tempo map stretch of the track's last note
   uint32_t lastTime;  // store time of the track's last note
+  int32_t newCount;   // notes of the current track so far
 
-  // Merge pass, per track: the old list (in the backup copy) and the new.
-  int32_t oldCount;  // events of the earlier tracks, copied to the backup copy
-  int32_t oldNext;   // next old event to move (j)
-  int32_t writeAt;   // next write index in the working copy (k)
-
-  // Trial pass: the note times of each earlier track, each a sorted run in
-  // backupTimes, and how far each run lies at or before the current time.
+  // The note times (and in the merge pass the events) of each earlier track,
+  // each a sorted run in the backup copy; how far each run is counted (the
+  // trial) or merged (the merge pass).
   int32_t runBegin[kMostTracks];
   int32_t runEnd[kMostTracks];
   int32_t runNext[kMostTracks];
   int32_t runCount;
-  int32_t oldAtOrBefore;  // old events at or before the current time
-  int32_t newCount;       // notes of the current track so far
+
+  // Trial pass: old events at or before the current time, counted only once
+  // the track could fill the store.
+  bool counting;
+  int32_t oldAtOrBefore;
+
+  // Merge pass: the runs not yet merged out, by their next event (earlier
+  // track first at equal times), and the next write index in the working copy.
+  int32_t heap[kMostTracks];
+  int32_t heapSize;
+  int32_t writeAt;
+  bool merged;  // the runs have gone into the working copy
 };
 
-LoadPass loadPass;  // static: the pass is about 3 KB
+LoadPass loadPass;  // static: the pass is about 5 KB
 
 // ---------------------------------------------------------------------------
 // [SECTION] Tempo map
@@ -190,18 +220,87 @@ int fillStore(LoadPass& p) {
   return kFileStoreFull;
 }
 
+bool runBefore(const LoadPass& p, int32_t a, int32_t b) {
+  uint32_t ta = store.backupTimes[p.runNext[a]];
+  uint32_t tb = store.backupTimes[p.runNext[b]];
+  return ta < tb || (ta == tb && a < b);
+}
+
+// The run at the top of the heap moved down to its place.
+void siftDown(LoadPass& p) {
+  int32_t at = 0;
+  int32_t run = p.heap[0];
+  for (;;) {
+    int32_t child = 2 * at + 1;
+    if (child >= p.heapSize) break;
+    if (child + 1 < p.heapSize && runBefore(p, p.heap[child + 1], p.heap[child])) ++child;
+    if (!runBefore(p, p.heap[child], run)) break;
+    p.heap[at] = p.heap[child];
+    at = child;
+  }
+  p.heap[at] = run;
+}
+
+// The merge of the gathered runs begins: every run that holds events goes
+// into the heap, and the working copy is written from its start.
+void beginMerge(LoadPass& p) {
+  p.merged = true;
+  p.heapSize = 0;
+  p.writeAt = 0;
+  for (int32_t r = 0; r < p.runCount; ++r) {
+    p.runNext[r] = p.runBegin[r];
+    if (p.runBegin[r] < p.runEnd[r]) p.heap[p.heapSize++] = r;
+  }
+  for (int32_t i = 1; i < p.heapSize; ++i) {
+    int32_t at = i;
+    int32_t run = p.heap[i];
+    while (at > 0 && runBefore(p, run, p.heap[(at - 1) / 2])) {
+      p.heap[at] = p.heap[(at - 1) / 2];
+      at = (at - 1) / 2;
+    }
+    p.heap[at] = run;
+  }
+}
+
+bool oldEventAtOrBefore(const LoadPass& p, uint32_t time) {
+  return p.heapSize > 0 && store.backupTimes[p.runNext[p.heap[0]]] <= time;
+}
+
 int moveOldEvent(LoadPass& p) {
-  int32_t j = p.oldNext++;
+  int32_t run = p.heap[0];
+  int32_t j = p.runNext[run]++;
   int32_t k = p.writeAt++;
   store.times[k] = store.backupTimes[j];
   store.notes[k] = store.backupNotes[j];
   store.channels[k] = store.backupChannels[j];
+  if (p.runNext[run] == p.runEnd[run]) p.heap[0] = p.heap[--p.heapSize];
+  if (p.heapSize > 0) siftDown(p);
   return p.writeAt > p.limit ? fillStore(p) : kGoOn;
+}
+
+// The rest of the runs, where the store cannot fill; the last run is copied
+// whole.
+void mergeRest(LoadPass& p) {
+  while (p.heapSize > 1) {
+    int result = moveOldEvent(p);
+    assert(result == kGoOn);
+    (void)result;
+  }
+  if (p.heapSize == 0) return;
+  int32_t run = p.heap[0];
+  int32_t from = p.runNext[run];
+  size_t n = static_cast<size_t>(p.runEnd[run] - from);
+  std::memcpy(store.times + p.writeAt, store.backupTimes + from, n * sizeof store.times[0]);
+  std::memcpy(store.notes + p.writeAt, store.backupNotes + from, n);
+  std::memcpy(store.channels + p.writeAt, store.backupChannels + from, n);
+  p.writeAt += static_cast<int32_t>(n);
+  p.heapSize = 0;
+  assert(p.writeAt <= p.limit);
 }
 
 int mergeNote(LoadPass& p, uint32_t time, uint8_t noteByte, uint8_t channel) {
   // At equal times the earlier tracks' events come first.
-  while (p.oldNext < p.oldCount && store.backupTimes[p.oldNext] <= time) {
+  while (oldEventAtOrBefore(p, time)) {
     if (moveOldEvent(p) != kGoOn) return kFileStoreFull;
   }
   int32_t k = p.writeAt++;
@@ -211,55 +310,69 @@ int mergeNote(LoadPass& p, uint32_t time, uint8_t noteByte, uint8_t channel) {
   return p.writeAt > p.limit ? fillStore(p) : kGoOn;
 }
 
+// The merge pass keeps a note of a track that does not fill the store in
+// the track's run; there is room, as the trial found.
+void gatherNote(LoadPass& p, uint32_t time, uint8_t noteByte, uint8_t channel) {
+  int32_t slot = p.count + p.newCount++;
+  assert(slot < state.capacity);
+  store.backupTimes[slot] = time;
+  store.backupNotes[slot] = noteByte;
+  store.backupChannels[slot] = channel;
+}
+
 // The trial pass counts where the merge pass would write this note: after
 // every old event at or before its time and every earlier note of its track.
+// Until the old events and the track's notes together pass the limit no
+// note can fill the store, and nothing is counted.
 int countNote(LoadPass& p, uint32_t time) {
+  int32_t slot = p.count + p.newCount;
+  // Past the capacity this track fills the store anyway, so no later track
+  // needs its times.
+  if (slot < state.capacity) store.backupTimes[slot] = time;
+  ++p.newCount;
+  if (!p.counting) {
+    if (p.count + p.newCount <= p.limit) return kGoOn;
+    p.counting = true;
+  }
   for (int32_t r = 0; r < p.runCount; ++r) {
     while (p.runNext[r] < p.runEnd[r] && store.backupTimes[p.runNext[r]] <= time) {
       ++p.runNext[r];
       ++p.oldAtOrBefore;
     }
   }
-  int32_t slot = p.count + p.newCount;
-  // Past the capacity this track fills the store anyway, so no later track
-  // needs its times.
-  if (slot < state.capacity) store.backupTimes[slot] = time;
-  ++p.newCount;
   return p.oldAtOrBefore + p.newCount > p.limit ? kFileStoreFull : kGoOn;
 }
 
-// Starts the merge of one track: the events merged so far become the old list.
 void beginTrack(LoadPass& p) {
   p.begun = true;
+  p.newCount = 0;
   if (p.pass == Pass::Merge) {
-    for (int32_t i = 0; i < p.count; ++i) {
-      store.backupTimes[i] = store.times[i];
-      store.backupNotes[i] = store.notes[i];
-      store.backupChannels[i] = store.channels[i];
-    }
-    p.oldCount = p.count;
-    p.oldNext = 0;
-    p.writeAt = 0;
+    if (p.track == p.streamTrack) beginMerge(p);
   } else {
     for (int32_t r = 0; r < p.runCount; ++r) p.runNext[r] = p.runBegin[r];
+    p.counting = false;
     p.oldAtOrBefore = 0;
-    p.newCount = 0;
   }
 }
 
 int endTrack(LoadPass& p) {
-  if (p.pass == Pass::Merge) {
-    while (p.oldNext < p.oldCount) {
+  if (p.pass == Pass::Merge && p.track == p.streamTrack) {
+    if (p.track != p.fillTrack) {
+      mergeRest(p);
+      p.count = p.writeAt;
+      return kGoOn;
+    }
+    while (p.heapSize > 0) {
       if (moveOldEvent(p) != kGoOn) return kFileStoreFull;
     }
-    p.count = p.writeAt;
-  } else {
-    if (p.count + p.newCount > p.limit) return kFileStoreFull;
-    p.runBegin[p.runCount] = p.count;
-    p.runEnd[p.runCount] = p.count + p.newCount;
-    ++p.runCount;
-    p.count += p.newCount;
+    assert(false && "the trial found the store filling in this track");
+    return fillStore(p);
   }
+  if (p.count + p.newCount > p.limit) return kFileStoreFull;
+  p.runBegin[p.runCount] = p.count;
+  p.runEnd[p.runCount] = p.count + p.newCount;
+  ++p.runCount;
+  p.count += p.newCount;
   return kGoOn;
 }
 
@@ -277,7 +390,9 @@ int takeNote(LoadPass& p, uint64_t fileTime, uint8_t note, bool release, uint8_t
   if (p.pass == Pass::Trial) return countNote(p, time);
   uint8_t noteByte = note == 0 ? kNoteZeroStoredAs : note;
   if (release) noteByte |= kReleaseBit;
-  return mergeNote(p, time, noteByte, channel);
+  if (p.track == p.streamTrack) return mergeNote(p, time, noteByte, channel);
+  gatherNote(p, time, noteByte, channel);
+  return kGoOn;
 }
 
 void takeController(const LoadPass& p, int channelIndex, int controller, int value,
@@ -368,6 +483,7 @@ int readTrack(LoadPass& p, int index) {
   const size_t end = in.pos + length;  // may lie beyond the file
   const bool lengthTrusted = index > 0 && length > 0;
 
+  p.track = index;
   p.begun = false;
   p.stretch = 0;
   p.lastTime = 0;
@@ -412,7 +528,10 @@ int readTrack(LoadPass& p, int index) {
           if (metaLength == 3) {
             uint32_t tempo = readBigEndian24(in);
             if (in.overrun) return kFileDamaged;
-            if (p.pass == Pass::TempoScan) tempoMap.changes.push_back({fileTime, tempo});
+            if (p.pass == Pass::TempoScan) {
+              if (tempoMap.changes.size() == kMostTempoChanges) return kTooManyTempoChanges;
+              tempoMap.changes.push_back({fileTime, tempo});
+            }
             continue;
           }
           if (firstOfFile) return kFileDamaged;
@@ -495,6 +614,8 @@ int readFile(LoadPass& p) {
   if (trackCount == 0) trackCount = 1;
 
   if (p.pass == Pass::Merge) {
+    p.streamTrack = p.fillTrack != kNoTrack ? p.fillTrack : trackCount - 1;
+    p.merged = false;
     for (int k = 0; k < kChannelCount; ++k) {
       state.channel.modulation[k] = 0;
       state.channel.sustain[k] = 0;
@@ -502,9 +623,16 @@ int readFile(LoadPass& p) {
   }
   for (int track = 0; track < trackCount; ++track) {
     int result = readTrack(p, track);
+    if (result == kFileStoreFull && p.pass == Pass::Trial) p.fillTrack = track;
     if (result != kGoOn) return result;
   }
   if (p.pass == Pass::Merge) {
+    // A last track without notes leaves the runs to merge here.
+    if (!p.merged) {
+      beginMerge(p);
+      mergeRest(p);
+      p.count = p.writeAt;
+    }
     writeEndMarker(p.count, store.times[p.count]);
     state.dataCount = static_cast<int16_t>(p.count + 1);
   }
@@ -525,11 +653,12 @@ int runPass(Pass pass, const uint8_t* bytes, size_t size) {
 // Gathers the tempo changes of the whole file and builds the map. A flaw
 // ends the gathering: the passes after it find the flaw themselves where it
 // matters. A header that is refused leaves the map unbuilt; so does a file
-// of more tempo changes than memory holds, which is not loadable.
+// of more tempo changes than memory holds, or than a song could sensibly
+// have, which is not loadable.
 int scanTempoMap(const uint8_t* bytes, size_t size) {
   try {
     tempoMap.changes.clear();
-    runPass(Pass::TempoScan, bytes, size);
+    if (runPass(Pass::TempoScan, bytes, size) == kTooManyTempoChanges) return kFileNotLoadable;
     uint32_t division = loadPass.division;
     if (division & 0x8000) {
       buildSecondsMap(division);
@@ -548,6 +677,7 @@ int scanTempoMap(const uint8_t* bytes, size_t size) {
 // [SECTION] Entry points
 // ---------------------------------------------------------------------------
 int readMidiBytes(const uint8_t* bytes, size_t size) {
+  loadPass.fillTrack = kNoTrack;
   int result = scanTempoMap(bytes, size);
   if (result == kGoOn) result = runPass(Pass::Trial, bytes, size);
   if (result == kFileLoaded || result == kFileStoreFull) {

@@ -101,6 +101,9 @@ enum ScanCode : uint8_t {
 // finds nothing new since the last one may wait until the next input event or
 // the deadline given to timerWakePollsAt.
 uint8_t keyboardReadDataPort();
+// True when a read of the data port now would show a byte not read before.
+// Never waits.
+bool keyboardDataWaiting();
 // The port as the real controller shows it after the program has not read it
 // for a while (start-up, a prompt answered with the mouse): the last byte
 // delivered, with the bytes queued before it dropped.

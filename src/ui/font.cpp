@@ -6,6 +6,7 @@
 #include "core/data_files.h"
 #include "platform/platform.h"
 #include "ui/graphics.h"
+#include "ui/waits.h"
 
 BitmapFont font;
 
@@ -147,6 +148,11 @@ void editText(int x, int y, int maxLen, char* buffer) {
   int count = 0;
   while (count < maxLen) {
     if (processQuitRequested()) break;
+    serveWaitingInput();
+    if (!consoleCharWaiting()) {
+      waitReadScanCode();  // waits for the next input of any kind
+      continue;
+    }
     int c = consoleReadChar();
     // The window closing ends the entry as Enter would.
     if (processQuitRequested()) break;

@@ -7,6 +7,7 @@
 #include "realtime/tick_service.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
+#include "ui/waits.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ int askYesNo(const char* text) {
     do {
       if (processQuitRequested()) break;
       buttons = mouseService(kMouseOpReadButtons, 0, 0);
+      serveWaitingInput();
       charWaiting = consoleCharWaiting();
     } while (buttons != kMouseLeft && !charWaiting);
     if (processQuitRequested()) {
@@ -83,17 +85,17 @@ void showMessage(const char* text) {
   wakeAtTick(kMessageTicks);
   movePointerToMessage();
   showPointer();
-  // Keys typed before the message (during a load, or into its question) were
-  // not read: only the last byte can end it.
-  keyboardReadLatest();
+  // Keys typed before the message (during a load, or into its question)
+  // cannot end it: only the last byte can.
+  const bool escDown = keyboardLatestAfterWait() == kScanEsc;
   for (;;) {
     if (processQuitRequested()) break;
     if (mouseService(kMouseOpReadButtons, 0, 0) == kMouseRight) break;
-    if (keyboardReadDataPort() == kScanEsc) break;
+    if (escDown || serveWaitingInput(kScanEsc)) break;
     // At or past, since a busy machine may skip over the exact count.
     if (state.tickCounter.load() >= kMessageTicks) break;
   }
-  while (!processQuitRequested() && keyboardReadDataPort() == kScanEsc) {
+  while (!processQuitRequested() && waitReadScanCode() == kScanEsc) {
   }
   eraseMessageLine();
 }

@@ -110,6 +110,21 @@ TEST(CommandLine, FileNameTooLongIsRefusedBeforeAnythingHappens) {
   EXPECT_EQ(std::strlen(state.fileName), 99u);
 }
 
+TEST(CommandLine, ACapacityRaisedTo30IsSaid) {
+  struct Case {
+    std::vector<std::string> args;
+    bool said;
+  } cases[] = {{{"1", "a"}, true}, {{" +7"}, true}, {{"29"}, true}, {{"30"}, false},
+               {{"100"}, false},   {{"0"}, false},  {{}, false},     {{"song.mid"}, false}};
+  for (const Case& c : cases) {
+    testing_support::freshMachine();
+    sim::stopAt(20);
+    runProgramUntilStopped(c.args);
+    EXPECT_EQ(sim::stderrText().find("raised to 30") != std::string::npos, c.said)
+        << (c.args.empty() ? "(none)" : c.args[0]) << ": " << sim::stderrText();
+  }
+}
+
 TEST(CommandLine, SongArgumentIsTheSecondOrAFirstThatIsNoNumber) {
   struct Case {
     std::vector<const char*> args;
@@ -147,11 +162,11 @@ class StartupLoad : public ::testing::Test {
   const std::string notMidi = std::string(SONTRIX_TEST_DATA) + "/midi_not_midi.mid";
 };
 
-TEST_F(StartupLoad, NamedSongIsLoadedInEitherForm) {
+TEST_F(StartupLoad, ASongNamedFirstIsLoaded) {
   std::vector<std::string> plain = runAndLog({});
   int plainInk = messageInk();
   for (const std::vector<std::string>& args : {std::vector<std::string>{loads},
-                                               std::vector<std::string>{"20000", loads, "816"}}) {
+                                               std::vector<std::string>{loads, "816"}}) {
     std::vector<std::string> log = runAndLog(args);
     EXPECT_GT(state.dataCount, 1) << args.size();
     EXPECT_EQ(state.dataIndex, 0);
@@ -169,6 +184,17 @@ TEST_F(StartupLoad, NamedSongIsLoadedInEitherForm) {
       std::snprintf(off, sizeof off, "B%X 7B 00", k);
       EXPECT_EQ(log[startup + k], off);
     }
+  }
+}
+
+// The older form names the song for F9 and F4 and loads nothing.
+TEST_F(StartupLoad, TheOlderFormOnlyNamesTheSong) {
+  std::vector<std::string> plain = runAndLog({});
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"200", loads, "816"},
+                                               std::vector<std::string>{"20000", loads}}) {
+    EXPECT_EQ(runAndLog(args), plain) << args[0];
+    EXPECT_EQ(state.dataCount, 1);
+    EXPECT_STREQ(state.fileName, loads.c_str());
   }
 }
 
@@ -195,6 +221,32 @@ TEST_F(StartupLoad, SongThatCannotBeLoadedShowsItsMessage) {
   runAndLog({notMidi});
   EXPECT_EQ(state.dataCount, 1);
   EXPECT_GT(messageInk(), plainInk + 50) << "\"-- no midi file --\" on the message line";
+}
+
+// The message of a song that cannot be loaded stands for its ten seconds
+// while the keys play at once.
+TEST_F(StartupLoad, ASongThatCannotBeLoadedDoesNotHoldTheKeyboard) {
+  const std::string divisionZero = std::string(SONTRIX_TEST_DATA) + "/midi_division_zero.mid";
+  for (const std::string& song : {divisionZero, notMidi}) {
+    testing_support::freshMachine();
+    sim::tapKey(kLookAt, 0x10);  // Q
+    sim::stopAt(kLookAt + 100);
+    EXPECT_EQ(runProgramUntilStopped({song}), -1);
+    EXPECT_EQ(song_fixture::messageTicks("90 2F 7F"), (std::vector<uint32_t>{kLookAt})) << song;
+    int standing = messageInk();
+    testing_support::freshMachine();
+    sim::stopAt(kLookAt + 100);
+    runProgramUntilStopped({});
+    EXPECT_GT(standing, messageInk() + 50) << song << ": the message still stands";
+    testing_support::freshMachine();
+    sim::stopAt(kLookAt + 1500);
+    runProgramUntilStopped({song});
+    int gone = messageInk();
+    testing_support::freshMachine();
+    sim::stopAt(kLookAt + 1500);
+    runProgramUntilStopped({});
+    EXPECT_EQ(gone, messageInk()) << song << ": gone after its ten seconds";
+  }
 }
 
 TEST(Startup, LeavesAnEmptySongAndTheDefaults) {

@@ -474,6 +474,38 @@ TEST(FullStore, ASongReachingTheLimitStillPlaysAndUndoes) {
   EXPECT_EQ(state.dataCount, 1) << "the undo brought the empty song back";
 }
 
+// Play+record's closing copy keeps what fits: the song may end up a few
+// entries short of the capacity, past the limit of the live events. The
+// ready state's keys then play as usual: a held note is not cut and the next
+// key sounds, with no stop and no resync.
+TEST(FullStore, ASongThatTheClosingCopyLeftNearlyFullPlaysItsKeys) {
+  testing_support::freshMachine();
+  sim::tapKey(100, kF5);
+  for (int k = 0; k < 8; ++k) sim::tapKey(200 + 20 * k, kW, 5);  // 16 events at 100..245
+  sim::tapKey(400, kEsc);
+  sim::tapKey(500, kF6);
+  for (int k = 0; k < 3; ++k) sim::tapKey(510 + 10 * k, kE, 3);  // 6 events of the take
+  sim::tapKey(650, kEsc);  // 6 old events merged; the copy adds the other 10
+  sim::keyDown(700, kW);
+  sim::tapKey(720, kE, 5);
+  sim::tapKey(740, kR, 5);
+  sim::keyUp(760, kW);
+  sim::mouseMove(800, 0, 0);  // something to look at after the keys
+  ASSERT_EQ(runUntil(900, {"30"}), -1);
+  ASSERT_EQ(state.dataCount, 23) << "16 old events, 6 of the take and the end marker";
+  EXPECT_EQ(lampColour(), 2);
+  const std::vector<uint32_t> noResync = messageTicks("B0 7B 00");
+  ASSERT_FALSE(noResync.empty());
+  EXPECT_LT(noResync.back(), 700u) << "a live key acted as a stop";
+  EXPECT_EQ(messageTicks(kWOn).back(), 700u);
+  EXPECT_EQ(messageTicks(kWOff).back(), 760u) << "the held W ends at its release";
+  EXPECT_EQ(messageTicks(kEOn).back(), 720u);
+  EXPECT_EQ(messageTicks("90 32 00").back(), 725u);
+  EXPECT_EQ(messageTicks("90 34 7F"), std::vector<uint32_t>{740});
+  EXPECT_EQ(messageTicks("90 34 00"), std::vector<uint32_t>{745});
+  EXPECT_EQ(state.dataCount, 23) << "the live keys are not part of the song";
+}
+
 // --- Exit gesture ----------------------------------------------------------------
 
 TEST(ExitGesture, LeftPressThenRightPressWhileHeldEndsTheProgram) {

@@ -29,6 +29,13 @@ FIXTURES = {
     "midi_division_zero.mid": header(1, 2, 0) + CONDUCTOR + NOTES,
     "midi_truncated.mid": (header(1, 2, 146) + CONDUCTOR + NOTES)[:-5],
     "midi_end_of_track_length.mid": header(1, 2, 146) + CONDUCTOR + chunk(b"MTrk", b"\x00\x90\x3c\x6e\x00\xff\x2f\x01\x00"),
+    # The render's song at 146 file ticks a second: a note on channel 1 from
+    # 0.5 to 1.0 s, one on channel 3 (its volume 0 in the file) from 1.5 to
+    # 2.0 s, one on channel 2 (patch 41) from 3.0 to 3.5 s.
+    "render_song.mid": header(1, 2, 146) + CONDUCTOR + chunk(
+        b"MTrk", b"\x00\xc1\x28\x00\xb2\x07\x00" + vlq(73) + b"\x90\x3c\x64" + vlq(73) + b"\x80\x3c\x40"
+        + vlq(73) + b"\x92\x40\x64" + vlq(73) + b"\x82\x40\x40"
+        + vlq(146) + b"\x91\x43\x64" + vlq(73) + b"\x81\x43\x40" + EOT),
     "midi_too_late.mid": header(1, 2, 146) + CONDUCTOR + chunk(b"MTrk", b"\x00\x90\x3c\x6e" + vlq(21474837) + b"\x3c\x00" + EOT),
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "editing/edits.h"
+#include "sequencer/keyboard_input.h"
+#include "sequencer/midi_input.h"
 #include "editing_support.h"
 #include "ui/graphics.h"
 
@@ -206,9 +208,27 @@ TEST(StepRecord, ReleaseOfTheKeyThatAnsweredIsNotStored) {
   sim::clearMidiLog();
   ASSERT_EQ(stepRecord(0, 18), 1);
   EXPECT_EQ(song(), "0:48/1 0:-48/1");
-  // It is still sounded off, in case its note sounds from before.
+  // Its note never sounded: nothing is sent for it.
   const std::vector<std::string> messages = sim::midiMessages();
-  EXPECT_EQ(messages, (std::vector<std::string>{"90 37 00", "90 30 7F", "90 30 00"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"90 30 7F", "90 30 00"}));
+}
+
+// A key held since the ready state sounds there: let go during the question
+// or during the step recording, it ends that note at once, and nothing of it
+// is stored.
+TEST(StepRecord, AKeyHeldSinceBeforeEndsItsNoteWhenReleased) {
+  for (uint32_t release : {5u, 25u}) {
+    freshProgram();
+    pressKey(kE, kSoundOnly);  // sounding since the ready state
+    sim::click(10, 430, 10);  // "yes"
+    sim::keyUp(release, kE);
+    script({kW, -kW, kEsc}, 30);
+    sim::clearMidiLog();
+    ASSERT_EQ(stepRecord(0, 18), 1);
+    EXPECT_EQ(song(), "0:48/1 0:-48/1") << release;
+    EXPECT_EQ(song_fixture::messageTicks("90 32 00"), std::vector<uint32_t>{release}) << release;
+    EXPECT_EQ(heldKeyCount(), 0) << release;
+  }
 }
 
 }  // namespace

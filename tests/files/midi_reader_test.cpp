@@ -2,7 +2,10 @@
 // the guards against damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "files/midi_file.h"
 #include "files_test_support.h"
@@ -267,6 +270,69 @@ TEST(MidiReader, MergesTracksInTimeOrderEarlierTracksFirstAtEqualTimes) {
   EXPECT_EQ(store.notes[8], kEndMarker);
 }
 
+// Files of up to 40 tracks with many equal times, into stores that fill in
+// the first, a middle or the last track, or not at all: the song is the
+// tracks up to the one that fills, sorted by time with earlier tracks first
+// at equal times (a stable sort), cut after capacity - 29 events.
+TEST(MidiReader, MergeIsAStableSortOfTheTracksUpToTheOneThatFills) {
+  struct Note {
+    uint32_t time;
+    int note;
+    int channel;
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  for (int round = 0; round < 60; ++round) {
+    int trackCount = 1 + static_cast<int>(next(40));
+    std::vector<Bytes> bodies;
+    std::vector<std::vector<Note>> tracks;
+    for (int t = 0; t < trackCount; ++t) {
+      int notes = static_cast<int>(next(4) == 0 ? 0 : next(60));
+      Bytes body;
+      std::vector<Note> kept;
+      uint32_t time = 0;
+      for (int i = 0; i < notes; ++i) {
+        uint32_t delta = next(3) == 0 ? 0 : next(6);
+        time += delta;
+        int channel = 1 + t % 16;
+        int note = 20 + static_cast<int>(next(80));
+        append(body, noteOn(delta, channel, note, 100));
+        kept.push_back({time, note, channel});
+      }
+      bodies.push_back(body);
+      tracks.push_back(kept);
+    }
+    int total = 0;
+    for (const auto& k : tracks) total += static_cast<int>(k.size());
+    int capacity = 30 + static_cast<int>(next(static_cast<uint32_t>(total + 10)));
+    int limit = capacity - 30;
+
+    std::vector<Note> merged;
+    bool full = false;
+    for (const auto& k : tracks) {
+      merged.insert(merged.end(), k.begin(), k.end());
+      if (static_cast<int>(merged.size()) > limit) {
+        full = true;
+        break;
+      }
+    }
+    std::stable_sort(merged.begin(), merged.end(), [](const Note& a, const Note& b) { return a.time < b.time; });
+    if (full) merged.resize(static_cast<size_t>(limit) + 1);
+    std::string expected;
+    for (const Note& n : merged) {
+      expected += std::to_string(n.time) + " " + std::to_string(n.note) + " " + std::to_string(n.channel) + "\n";
+    }
+
+    freshStore(capacity);
+    EXPECT_EQ(load(smf(bodies)), full ? kFileStoreFull : kFileLoaded) << round;
+    EXPECT_EQ(songText(), expected) << round;
+    EXPECT_EQ(store.notes[state.dataCount - 1], kEndMarker) << round;
+  }
+}
+
 TEST(MidiReader, NoteOffAndVelocityZeroAreReleasesAndNoteZeroBecomesTwelve) {
   freshStore();
   Bytes body = concat({noteOn(0, 5, 0, 100), noteOn(1, 5, 0, 0), noteOn(1, 5, 64, 1),
@@ -440,6 +506,31 @@ TEST(MidiReader, StoreFullBeforeADamagedPartKeepsWhatWasMerged) {
   freshStore(2000);
   EXPECT_EQ(load(file), kFileDamaged);
   EXPECT_EQ(state.dataCount, 1);
+}
+
+// A million tempo changes load; one more is no song but a file meant to take
+// the memory, and is not loadable.
+TEST(MidiReader, MoreThanAMillionTempoChangesAreNotLoadable) {
+  const struct {
+    int changes;
+    int code;
+  } cases[] = {{1000000, kFileLoaded}, {1000001, kFileNotLoadable}};
+  for (const auto& c : cases) {
+    freshStore();
+    setOldSong();
+    std::string before = songText();
+    Bytes conductorTrack;
+    conductorTrack.reserve(static_cast<size_t>(c.changes) * 7 + 4);
+    for (int i = 0; i < c.changes; ++i) append(conductorTrack, tempoEvent(i % 2 ? 400000 : 600000));
+    append(conductorTrack, kEndOfTrack);
+    Bytes file = header(1, 2, 146);
+    append(file, track(conductorTrack));
+    Bytes notes = noteOn(146, 1, 60, 100);
+    append(notes, kEndOfTrack);
+    append(file, track(notes));
+    EXPECT_EQ(load(file), c.code) << c.changes;
+    EXPECT_EQ(songText(), c.code == kFileLoaded ? "58 60 1\n" : before) << c.changes;  // the last tempo holds
+  }
 }
 
 TEST(MidiReader, TimesBeyondTheLastLoadableTickAreNotLoadable) {

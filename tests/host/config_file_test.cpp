@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,37 @@ TEST(ConfigFile, SavedTextReadsBackAsTheOptions) {
   // Nothing given, nothing written but the comments.
   std::string empty = configText({"sontrix", "song.mid"});
   EXPECT_EQ(empty.find("\n", empty.rfind("#")), empty.size() - 1);
+}
+
+// A huge bad line is named by its number and a few dozen of its characters,
+// and a file of bad lines by ten of them and a count.
+TEST(ConfigFile, BadLinesAreToldBriefly) {
+  const std::string huge(10 << 20, 'x');
+  struct Case {
+    std::string text;
+    const char* begins;
+  } cases[] = {
+      {"output = " + huge + "\n", "line 1: unknown output \"xxxx"},
+      {"input = port" + huge + "\n", "line 1: unknown input \"portxxx"},
+      {huge + " = 1\n", "line 1: unknown key \"xxx"},
+      {"scale = " + huge + "\n", "line 1: --scale needs"},
+      {huge + "\n", "line 1: not \"key = value\""},
+  };
+  for (const Case& c : cases) {
+    Strings problems;
+    EXPECT_TRUE(readConfigText(c.text, problems).empty());
+    ASSERT_EQ(problems.size(), 1u) << c.begins;
+    EXPECT_EQ(problems[0].compare(0, std::strlen(c.begins), c.begins), 0) << problems[0].substr(0, 80);
+    EXPECT_LT(problems[0].size(), 160u) << c.begins;
+  }
+  std::string many;
+  for (int k = 0; k < 1000; ++k) many += k == 500 ? "scale = 2\n" : "junk\n";
+  Strings problems;
+  std::vector<ConfigLine> lines = readConfigText(many, problems);
+  ASSERT_EQ(lines.size(), 1u) << "the good line among them is kept";
+  ASSERT_EQ(problems.size(), 11u);
+  EXPECT_EQ(problems[9].compare(0, 8, "line 10:"), 0) << problems[9];
+  EXPECT_EQ(problems[10], "and 989 more bad lines");
 }
 
 TEST(ConfigFile, Place) {

@@ -5,8 +5,10 @@ Starts sontrix with a capture output, waits for its window and its start-up
 sequence, plays a key through real X input, holds one while the window loses
 the keyboard focus, holds keys past the desktop's repeat delay, ends it by each
 exit path (window close, SIGTERM, SIGINT) and checks the capture and the
-farewell box. Also the refusals: no display, an output that cannot be opened,
-a file name too long, the option texts, and a moved copy of the program that
+farewell box. Also the refusals: no display, a file name too long, the option
+texts and unknown options; outputs and set-up files that cannot be opened or
+read, which the start goes on without; a song that cannot be loaded at start,
+which does not hold the keys; and a moved copy of the program that
 finds its data files beside it or names the one that is gone; a WAV file
 still whole after a kill, and the synthesizer through a JACK dummy server.
 """
@@ -197,6 +199,81 @@ def test_held_keys(args, work):
     finish(process, capture, work, "held", startup_count)
 
 
+def test_song_that_cannot_be_loaded(args, work):
+    """A song named at start that cannot be loaded (division 0) leaves the keys
+    playing at once; its message stands meanwhile."""
+    song = os.path.join(work, "division-zero.mid")
+    with open(song, "wb") as f:
+        f.write(b"MThd\0\0\0\6\0\1\0\1\0\0" + b"MTrk\0\0\0\4\0\xff\x2f\0")
+    capture = os.path.join(work, "badsong.capture")
+    if os.path.exists(capture):
+        os.unlink(capture)
+    out = open(os.path.join(work, "badsong.stdout"), "wb")
+    process = subprocess.Popen([args.program, "--output", "capture:" + capture, song], stdout=out,
+                               stderr=subprocess.DEVNULL, env=environment(), cwd=work)
+    # The load sends notes off on all channels; the ready state follows at
+    # once rather than after the message's ten seconds.
+    loading = 1 + 32 + RESYNC_MESSAGES + 16
+    check(wait_for(lambda: len(read_capture(capture)) >= loading, 10), "bad song: the load begins")
+    tried = time.monotonic()
+    ready = wait_for(lambda: len(read_capture(capture)) >= READY_MESSAGES + 16, 10)
+    check(ready and time.monotonic() - tried < 3,
+          "bad song: the ready state follows the load at once (%.1f s)" % (time.monotonic() - tried))
+    time.sleep(0.2)
+    window = window_of(process.pid)
+    if not check(window, "bad song: the window is shown"):
+        process.kill()
+        return
+    subprocess.run([args.close_window, "--focus", window], check=False)
+    start = len(read_capture(capture))
+    subprocess.run(["xdotool", "keydown", "w"], check=False)
+    time.sleep(0.1)
+    subprocess.run(["xdotool", "keyup", "w"], check=False)
+    played = wait_for(lambda: ["90", "30", "7F"] in [m.split() for _, m in read_capture(capture)[start:]], 3)
+    check(played, "bad song: W sounds")
+    startup_count = len(read_capture(capture))
+    process.send_signal(signal.SIGTERM)
+    finish(process, capture, work, "badsong", startup_count)
+
+
+def run_past_bad_outputs(args, work, label, command, env):
+    """Starts the program with outputs that cannot be opened beside one capture
+    that can: it plays on, the bad ones named once on stderr."""
+    capture = os.path.join(work, label + ".capture")
+    if os.path.exists(capture):
+        os.unlink(capture)
+    err_path = os.path.join(work, label + ".stderr")
+    with open(err_path, "wb") as err:
+        process = subprocess.Popen([args.program] + command, stdout=subprocess.DEVNULL, stderr=err, env=env,
+                                   cwd=work)
+        check(wait_for(lambda: startup_seen(capture), 10), label + ": the program starts with the good output")
+        status = stop(process)
+    check(status == 0, label + ": exit status 0 (got %d)" % status)
+    with open(err_path) as f:
+        return f.read()
+
+
+def test_outputs_that_cannot_be_opened(args, work):
+    missing = os.path.join(work, "no-such-dir", "x")
+    good = "capture:" + os.path.join(work, "badout.capture")
+    err = run_past_bad_outputs(args, work, "badout", ["--output", "capture:" + missing, "--output", good,
+                                                      "--output", "port:no such port", "--output", "none"],
+                               environment())
+    for name in ("capture:" + missing, "port:no such port"):
+        check(err.count("cannot open the output %s:" % name) == 1, "bad outputs: %s named once (%r)" % (name, err))
+    check("MIDI ports" in err, "bad outputs: the ports are listed for the missing port (%r)" % err)
+
+    # A soundfont and a capture folder that vanished since the set-up was saved.
+    config = os.path.join(work, "vanished-config")
+    os.makedirs(os.path.join(config, "sontrix"), exist_ok=True)
+    with open(os.path.join(config, "sontrix", "sontrix.conf"), "w") as f:
+        f.write("soundfont = %s\noutput = synth\noutput = capture:%s\noutput = %s\n" %
+                (os.path.join(work, "vanished.sf2"), missing, good.replace("badout", "vanished")))
+    err = run_past_bad_outputs(args, work, "vanished", [], environment(XDG_CONFIG_HOME=config))
+    check("vanished.sf2" in err and err.count("going on without it") == 2,
+          "vanished set-up: the soundfont and the folder are named (%r)" % err)
+
+
 def test_moved_tree(args, work):
     # An installed tree moved elsewhere: bin/sontrix finds its data files in
     # share/sontrix beside it, whatever the current folder; with one of them
@@ -257,15 +334,6 @@ def test_refusals(args, work):
     check("no display" in r.stderr, "no display: said on stderr (%r)" % r.stderr)
     check(not os.path.exists(capture), "no display: nothing touched")
 
-    r = subprocess.run([args.program, "--output", "capture:" + os.path.join(work, "no-such-dir", "x")],
-                       capture_output=True, text=True, env=environment(), timeout=20)
-    check(r.returncode != 0, "unwritable capture: non-zero exit status")
-    check("MIDI ports" in r.stderr, "unwritable capture: the ports are listed (%r)" % r.stderr)
-
-    r = subprocess.run([args.program, "--output", "port:no such port"], capture_output=True, text=True,
-                       env=environment(), timeout=20)
-    check(r.returncode != 0 and "no such port" in r.stderr, "missing port: refused (%r)" % r.stderr)
-
     # A song file name too long for the program is refused before any output
     # is opened: no capture file appears.
     capture = os.path.join(work, "longname.capture")
@@ -285,6 +353,15 @@ def test_refusals(args, work):
     check(r.returncode == 0 and r.stdout.startswith("SONTRIX "), "--version")
     r = subprocess.run([args.program, "--bogus"], capture_output=True, text=True, env=environment(), timeout=20)
     check(r.returncode != 0 and "--bogus" in r.stderr, "an unknown option is refused")
+    # Every argument that begins with a dash is an option: no window opens.
+    for arg in ("-v", "-x", "--out"):
+        r = subprocess.run([args.program, arg, "song.mid"], capture_output=True, text=True,
+                           env=environment(DISPLAY=None), timeout=20)
+        check(r.returncode == 2 and ("unknown option %s\n" % arg) in r.stderr and SYNTAX.strip() in r.stderr,
+              "%s: named with the syntax, status 2 (%d, %r)" % (arg, r.returncode, r.stderr))
+    r = subprocess.run([args.program, "-?"], capture_output=True, text=True, env=environment(DISPLAY=None),
+                       timeout=20)
+    check(r.returncode == 0 and r.stdout == SYNTAX, "-? prints only the syntax")
 
 
 def test_setup_file(args, work):
@@ -317,6 +394,48 @@ def test_setup_file(args, work):
                        env=environment(), timeout=20)
     check("Soundfont: given.sf2" in r.stdout, "the command line replaces the file's soundfont")
     os.unlink(conf)
+
+
+def test_setup_file_that_is_no_file(args, work):
+    """Whatever stands at the set-up file's name, the start goes on at once and
+    says what it found; --save-config through it says why and leaves it."""
+    config = os.path.join(work, "odd-config")
+    shutil.rmtree(config, ignore_errors=True)
+    os.makedirs(os.path.join(config, "sontrix"))
+    conf = os.path.join(config, "sontrix", "sontrix.conf")
+    env = environment(XDG_CONFIG_HOME=config)
+    for kind, make, why in (("fifo", lambda: os.mkfifo(conf), "a FIFO"),
+                            ("zero", lambda: os.symlink("/dev/zero", conf), "not a regular file"),
+                            ("null", lambda: os.symlink("/dev/null", conf), "not a regular file"),
+                            ("loop", lambda: os.symlink("sontrix.conf", conf), "a loop of symbolic links"),
+                            ("folder", lambda: os.mkdir(conf), "a folder")):
+        make()
+        label = "setup-" + kind
+        capture = os.path.join(work, label + ".capture")
+        err_path = os.path.join(work, label + ".stderr")
+        if os.path.exists(capture):
+            os.unlink(capture)
+        with open(err_path, "wb") as err:
+            process = subprocess.Popen([args.program, "--output", "capture:" + capture], stdout=subprocess.DEVNULL,
+                                       stderr=err, env=env, cwd=work)
+            check(wait_for(lambda: startup_seen(capture), 10), label + ": the program starts")
+            status = stop(process, 5)
+        check(status == 0, label + ": ends on SIGTERM with status 0 (got %d)" % status)
+        with open(err_path) as f:
+            text = f.read()
+        check(("the set-up file %s is not read: %s\n" % (conf, why)) in text, label + ": named (%r)" % text)
+        if kind != "folder":
+            r = subprocess.run([args.program, "--scale", "2", "--save-config"], capture_output=True, text=True,
+                               env=env, timeout=20)
+            check(r.returncode == 1 and ("%s; it is left as it was" % why) in r.stderr,
+                  label + ": --save-config says why (%r)" % r.stderr)
+            check(os.path.islink(conf) == (kind != "fifo") and os.path.lexists(conf),
+                  label + ": --save-config leaves it")
+        if os.path.isdir(conf) and not os.path.islink(conf):
+            os.rmdir(conf)
+        else:
+            os.unlink(conf)
+    check(os.path.exists("/dev/null") and not os.path.isfile("/dev/null"), "/dev/null is left alone")
 
 
 def test_ports_of_a_bare_jack_server(args, work):
@@ -432,13 +551,16 @@ def main():
 
     test_window_close(args, args.work)
     test_held_keys(args, args.work)
+    test_song_that_cannot_be_loaded(args, args.work)
     test_window_destroyed(args, args.work)
     test_signal(args, args.work, signal.SIGTERM, "sigterm")
     test_signal(args, args.work, signal.SIGINT, "sigint-headless", environment(SDL_VIDEODRIVER="offscreen"))
     test_refusals(args, args.work)
+    test_outputs_that_cannot_be_opened(args, args.work)
     test_moved_tree(args, args.work)
     test_wav(args, args.work)
     test_setup_file(args, args.work)
+    test_setup_file_that_is_no_file(args, args.work)
     test_ports_of_a_bare_jack_server(args, args.work)
     test_wav_survives_a_kill(args, args.work)
     test_jack(args, args.work)

@@ -245,14 +245,33 @@ TEST(HostMachine, AFailingOutputIsReportedOnceAndTheRunGoesOn) {
   EXPECT_EQ(err.find("capture:/dev/full", first + 1), std::string::npos) << err;
 }
 
-TEST(HostMachine, AnOutputThatCannotBeOpenedIsRefusedWithThePorts) {
+// An output that cannot be opened is named once and left out; the others
+// open and play.
+TEST(HostMachine, AnOutputThatCannotBeOpenedIsLeftOut) {
+  const std::string path = tempPath("beside-the-bad-ones.txt");
   std::string error;
-  EXPECT_FALSE(hostOpenOutputs({{OutputKind::Capture, "/nonexistent-dir/x.txt"}}, "", error));
-  EXPECT_NE(error.find("capture:/nonexistent-dir/x.txt"), std::string::npos) << error;
-  EXPECT_NE(error.find("MIDI ports"), std::string::npos) << error;
-  error.clear();
-  EXPECT_FALSE(hostOpenOutputs({{OutputKind::Port, "no such port anywhere"}}, "", error));
-  EXPECT_NE(error.find("no such port anywhere"), std::string::npos) << error;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(hostOpenOutputs({{OutputKind::Capture, "/nonexistent-dir/x.txt"},
+                               {OutputKind::Port, "no such port anywhere"},
+                               {OutputKind::Capture, path}},
+                              "", error))
+      << error;
+  std::string err = testing::internal::GetCapturedStderr();
+  midiWriteDataPort(0x330, 0x90);
+  midiWriteDataPort(0x330, 0x3C);
+  midiWriteDataPort(0x330, 0x7F);
+  hostCloseOutputs();
+  EXPECT_TRUE(error.empty()) << error;
+  for (const char* name : {"capture:/nonexistent-dir/x.txt:", "port:no such port anywhere:"}) {
+    const std::string named = std::string("cannot open the output ") + name;
+    size_t first = err.find(named);
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(named, first + 1), std::string::npos) << "named once: " << err;
+  }
+  EXPECT_NE(err.find("MIDI ports"), std::string::npos) << "the missing port comes with the list: " << err;
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("90 3C 7F"), std::string::npos) << text;
 }
 
 TEST(HostSynth, MessagesSentWhileTheSoundfontLoadsArePlayedInOrder) {

@@ -50,8 +50,9 @@ TEST(HostOptions, ShortAndNewNames) {
       {{"--list-ports"}, false, false, true, {}},
       {{"--list-outputs"}, false, false, true, {}},
       {{"?"}, false, false, false, {"?"}},
-      {{"-v", "-H"}, false, false, false, {"-v", "-H"}},
+      {{"-hV"}, true, true, false, {}},
       {{"--", "-h"}, false, false, false, {"-h"}},
+      {{"-", "-V", "--", "--help"}, false, true, false, {"-", "--help"}},
   };
   for (const Case& c : cases) {
     HostOptions o = parse(c.args);
@@ -65,11 +66,61 @@ TEST(HostOptions, ShortAndNewNames) {
 
 TEST(HostOptions, ProgramArgumentsKeepTheirForm) {
   // A single dash, a question mark and blanks belong to the program.
-  HostOptions o = parse({"-?", " 12", "my.song"});
-  EXPECT_EQ(o.positional, (Strings{"-?", " 12", "my.song"}));
+  HostOptions o = parse({"-", "?", " 12", "my.song"});
+  EXPECT_TRUE(o.error.empty()) << o.error;
+  EXPECT_EQ(o.positional, (Strings{"-", "?", " 12", "my.song"}));
+  // A value that begins with a dash is still the option's value.
+  HostOptions value = parse({"--soundfont", "-odd.sf2", "200"});
+  EXPECT_EQ(value.soundfont, "-odd.sf2");
+  EXPECT_EQ(value.positional, Strings{"200"});
   HostOptions after = parse({"--", "--output", "x"});
   EXPECT_EQ(after.positional, (Strings{"--output", "x"}));
   EXPECT_TRUE(after.outputs.empty());
+}
+
+TEST(HostOptions, DashQuestionMarkIsTheProgramsHelpRequest) {
+  for (std::vector<const char*> args : {std::vector<const char*>{"-?"}, {"200", "-?"}, {"-h?"}}) {
+    HostOptions o = parse(args);
+    EXPECT_TRUE(o.error.empty()) << o.error;
+    EXPECT_TRUE(o.syntax) << args.back();
+    EXPECT_TRUE(o.positional.size() <= 1u);
+  }
+  EXPECT_FALSE(parse({"--", "-?"}).syntax);
+  EXPECT_FALSE(parse({"?"}).syntax) << "the program itself reads a first argument ?";
+}
+
+// Every argument that begins with a dash is an option: one the parser does not
+// know is refused, named with the syntax, whatever stands around it.
+TEST(HostOptions, UnknownOptionsAreNamedWithTheSyntax) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* named;
+  } cases[] = {
+      {{"-v"}, "-v"},
+      {{"-x", "song.mid"}, "-x"},
+      {{"200", "-H"}, "-H"},
+      {{"-5"}, "-5"},
+      {{"-hx"}, "-x"},
+      {{"--fullscreen"}, "--fullscreen"},
+      {{"--out", "synth"}, "--out"},
+      {{"--sca=2"}, "--sca"},
+      {{"--list"}, "--list"},
+      {{"--audio-p"}, "--audio-p"},
+      {{"--version=2"}, "--version=2"},
+  };
+  for (const Case& c : cases) {
+    HostOptions o = parse(c.args);
+    EXPECT_TRUE(o.unknownOption) << c.named;
+    EXPECT_NE(o.error.find(std::string("unknown option ") + c.named + "\n"), std::string::npos) << o.error;
+    EXPECT_NE(o.error.find("SYNTAX: SONTRIX [buffer in notes (on/off)] [filename] [midiport]"), std::string::npos);
+  }
+}
+
+TEST(HostOptions, ValueOptionsAreTheSetUpKeys) {
+  for (const char* name : {"output", "input", "soundfont", "audio", "audio-period", "scale"})
+    EXPECT_TRUE(isValueOption(name)) << name;
+  for (const char* name : {"", "help", "version", "save-config", "list-ports", "out", "scale ", "--scale"})
+    EXPECT_FALSE(isValueOption(name)) << name;
 }
 
 TEST(HostOptions, Outputs) {
@@ -196,6 +247,44 @@ TEST(HostOptions, SeveralInputsInOrderAndBothListNames) {
   EXPECT_TRUE(parse({}).inputs.empty()) << "the virtual input then";
   EXPECT_FALSE(parse({"--input"}).error.empty());
   EXPECT_FALSE(parse({"--input", "alsa"}).error.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostOptions, RecordingAidsAndRender) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+    int countIn, derollMs;
+    bool render;
+  } cases[] = {
+      {{}, true, 0, 30, false},
+      {{"--count-in", "4", "--deroll=45"}, true, 4, 45, false},
+      {{"--count-in=16", "--deroll", "1000"}, true, 16, 1000, false},
+      {{"--count-in=0"}, true, 0, 30, false},
+      {{"--render", "a.mid", "b.wav"}, true, 0, 30, true},
+      {{"--count-in", "17"}, false, 0, 30, false},
+      {{"--count-in", "-1"}, false, 0, 30, false},
+      {{"--count-in"}, false, 0, 30, false},
+      {{"--deroll", "0"}, false, 0, 30, false},
+      {{"--deroll", "1001"}, false, 0, 30, false},
+      {{"--render=a.mid"}, false, 0, 30, false},
+  };
+  for (const Case& c : cases) {
+    HostOptions o = parse(c.args);
+    const char* first = c.args.empty() ? "" : c.args[0];
+    EXPECT_EQ(o.error.empty(), c.ok) << first << ": " << o.error;
+    if (!c.ok) continue;
+    EXPECT_EQ(o.countIn, c.countIn) << first;
+    EXPECT_EQ(o.derollMs, c.derollMs) << first;
+    EXPECT_EQ(o.render, c.render) << first;
+  }
+  EXPECT_EQ(parse({"--render", "a.mid", "b.wav"}).positional, (Strings{"a.mid", "b.wav"}));
+  EXPECT_TRUE(isValueOption("count-in"));
+  EXPECT_TRUE(isValueOption("deroll"));
+  EXPECT_FALSE(isValueOption("render"));  // a set-up file never renders
 }
 
 }  // namespace

@@ -17,14 +17,6 @@ HostOptions parseAlone(const std::vector<std::string>& args) {
   return parseHostOptions(static_cast<int>(argv.size()), argv.data());
 }
 
-// The parser refuses an option that takes a value when none follows, takes a
-// flag alone and does not know the rest.
-bool takesValue(const std::string& name) {
-  if (name.empty()) return false;
-  HostOptions o = parseAlone({"--" + name});
-  return !o.error.empty() && !o.unknownOption;
-}
-
 // "--name=value" or "--name" with the value in the next argument: the name,
 // with `value` and the arguments used (1 or 2) set; "" for anything else.
 std::string valueOption(const std::vector<std::string>& args, size_t i, std::string& value, size_t& used) {
@@ -32,7 +24,7 @@ std::string valueOption(const std::vector<std::string>& args, size_t i, std::str
   if (arg.compare(0, 2, "--") != 0) return "";
   size_t equals = arg.find('=');
   std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-  if (!takesValue(name)) return "";
+  if (!isValueOption(name)) return "";
   if (equals != std::string::npos) {
     value = arg.substr(equals + 1);
     used = 1;
@@ -42,6 +34,15 @@ std::string valueOption(const std::vector<std::string>& args, size_t i, std::str
     used = 2;
   }
   return name;
+}
+
+// A bad line is quoted this far: enough to find it, never the whole of a huge one.
+constexpr size_t kMostQuoted = 40;
+// Bad lines described one by one; the rest are counted.
+constexpr size_t kMostProblemsTold = 10;
+
+std::string shortened(const std::string& text) {
+  return text.size() <= kMostQuoted ? text : text.substr(0, kMostQuoted) + "...";
 }
 
 }  // namespace
@@ -54,6 +55,14 @@ std::string configFilePath(const char* xdgConfigHome, const char* home) {
 
 std::vector<ConfigLine> readConfigText(const std::string& text, std::vector<std::string>& problems) {
   std::vector<ConfigLine> lines;
+  std::vector<std::string> told;
+  size_t untold = 0;
+  auto problem = [&](const std::string& why) {
+    if (told.size() < kMostProblemsTold)
+      told.push_back(why);
+    else
+      ++untold;
+  };
   size_t start = 0;
   for (int number = 1; start < text.size(); ++number) {
     size_t end = text.find('\n', start);
@@ -64,21 +73,25 @@ std::vector<ConfigLine> readConfigText(const std::string& text, std::vector<std:
     std::string where = "line " + std::to_string(number) + ": ";
     size_t equals = line.find('=');
     if (equals == std::string::npos) {
-      problems.push_back(where + "not \"key = value\"");
+      problem(where + "not \"key = value\"");
       continue;
     }
     ConfigLine entry{trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1))};
-    if (!takesValue(entry.key)) {
-      problems.push_back(where + "unknown key \"" + entry.key + "\" (the long name of an option with a value)");
+    if (!isValueOption(entry.key)) {
+      problem(where + "unknown key \"" + shortened(entry.key) + "\" (the long name of an option with a value)");
       continue;
     }
     HostOptions o = parseAlone({"--" + entry.key + "=" + entry.value});
     if (!o.error.empty()) {
-      problems.push_back(where + o.error);
+      size_t quoted = entry.value.empty() ? std::string::npos : o.error.find(entry.value);
+      if (quoted != std::string::npos) o.error.replace(quoted, entry.value.size(), shortened(entry.value));
+      problem(where + o.error);
       continue;
     }
     lines.push_back(entry);
   }
+  if (untold > 0) told.push_back("and " + std::to_string(untold) + " more bad lines");
+  problems.insert(problems.end(), told.begin(), told.end());
   return lines;
 }
 

@@ -16,7 +16,8 @@ struct ConfigLine {
 // when XDG_CONFIG_HOME is unset or not absolute; empty when neither is known.
 std::string configFilePath(const char* xdgConfigHome, const char* home);
 // The file's usable lines in their order; each bad line is skipped and
-// described in `problems` as "line N: why".
+// described in `problems` as "line N: why", quoting at most a few dozen
+// characters of it; after ten such, the rest are counted in one more text.
 std::vector<ConfigLine> readConfigText(const std::string& text, std::vector<std::string>& problems);
 // The arguments in effect, argv[0] first: the file's lines as "--key=value",
 // but none of a key the command line gives, then the command line's own.

@@ -65,10 +65,31 @@ bool hostOpenDisplay(int scale, std::string& error);
 void hostCloseDisplay();
 
 // --- MIDI outputs (host_midi.cpp, host_synth.cpp) ----------------------------
+struct HostSynth;
+// Opens the outputs asked for (none asked: the synthesizer); one that cannot
+// be opened is named on stderr and the program goes on without it. False
+// (with the reason) only for more outputs than can be had.
 bool hostOpenOutputs(const std::vector<OutputSpec>& outputs, const std::string& soundfont, std::string& error);
 void hostCloseOutputs();
 // The outputs half of the --list-ports text.
 std::string hostOutputList(const std::string& soundfont);
+
+// Every message the program sends also goes to this synthesizer, until
+// null is given (the render's way to hear the program).
+void hostRouteMessagesTo(HostSynth* synth);
+
+// --- Rendering a song into a sound file (host_render.cpp) -------------------
+struct HostRender;
+// WAV, or FLAC when the name ends in ".flac"; 16-bit stereo at 44.1 kHz.
+// The messages the program sends from now on reach its synthesizer.
+HostRender* hostRenderOpen(const std::string& soundfont, const std::string& path, std::string& error);
+// Renders the sound up to this tick of the song's clock (1,193,182 / 8192
+// ticks a second); the messages sent after it sound from there on. `songEnd`
+// is the tick of the song's last event, for the progress line.
+bool hostRenderUntil(HostRender* render, uint32_t tick, uint32_t songEnd, std::string& error);
+// Renders the notes' and the reverb's decay and closes the file; false
+// (with the file removed) when a write failed. `seconds` is the length written.
+bool hostRenderFinish(HostRender* render, double& seconds, std::string& error);
 
 // --- MIDI input (host_midi_in.cpp) -----------------------------------------
 // Opens the inputs asked for (none asked: the virtual input, silently where
@@ -93,6 +114,12 @@ void hostSetAudioOptions(const std::string& driver, int periodFrames);
 // soundOff: no audio driver could be opened (error says which were tried).
 HostSynth* hostSynthOpenAudio(const std::string& soundfont, std::string& error, bool& soundOff);
 HostSynth* hostSynthOpenWav(const std::string& soundfont, const std::string& path, std::string& error);
+// No audio driver and no thread: the caller renders it (hostSynthRender) as
+// fast as it likes.
+HostSynth* hostSynthOpenOffline(const std::string& soundfont, int rate, std::string& error);
+// The next `frames` of sound, reverb and chorus mixed in.
+void hostSynthRender(HostSynth* synth, int frames, float* left, float* right);
+int hostSynthVoices(HostSynth* synth);
 void hostSynthSend(HostSynth* synth, const uint8_t* message, int count);
 // The program a channel plays once the soundfont is in (waits for it).
 int hostSynthProgram(HostSynth* synth, int channel);

@@ -32,6 +32,7 @@ struct Midi {
   Output outputs[kMaxOutputs];
   int count;
   bool absoluteTimes;          // capture times on the monotonic clock itself (for measuring)
+  HostSynth* render;           // a render's synthesizer, beside the outputs
 };
 
 Midi midi;
@@ -84,6 +85,7 @@ void handOver(const uint8_t* bytes, int count, bool command) {
         break;
     }
   }
+  if (midi.render && !command) hostSynthSend(midi.render, bytes, count);
   pthread_mutex_unlock(&midi.lock);
 }
 
@@ -176,15 +178,24 @@ bool hostOpenOutputs(const std::vector<OutputSpec>& specs, const std::string& so
         break;
     }
     if (!ok) {
-      error = "cannot open the output " + o.label + ": " + why + "\n" + portListText();
-      hostCloseOutputs();
-      return false;
+      std::string list = spec.kind == OutputKind::Port ? "\n" + portListText() : "";
+      if (!list.empty() && list.back() == '\n') list.pop_back();
+      hostWriteError("cannot open the output " + o.label + ": " + why + "; going on without it" + list);
+      if (spec.kind == OutputKind::Synth) hostSetStartupNotice("no sound - see sontrix --help");
+      continue;
     }
     pthread_mutex_lock(&midi.lock);
     midi.outputs[midi.count++] = o;
     pthread_mutex_unlock(&midi.lock);
   }
   return true;
+}
+
+void hostRouteMessagesTo(HostSynth* synth) {
+  initLock();
+  pthread_mutex_lock(&midi.lock);
+  midi.render = synth;
+  pthread_mutex_unlock(&midi.lock);
 }
 
 void hostCloseOutputs() {

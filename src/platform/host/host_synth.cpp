@@ -403,6 +403,22 @@ HostSynth* hostSynthOpenWav(const std::string& soundfont, const std::string& pat
   return s;
 }
 
+HostSynth* hostSynthOpenOffline(const std::string& soundfont, int rate, std::string& error) {
+  HostSynth* s = new HostSynth;
+  QuietStderr quiet;
+  if (!makeSynth(s, soundfont, rate, false, error)) {
+    hostSynthClose(s);
+    return nullptr;
+  }
+  return s;
+}
+
+void hostSynthRender(HostSynth* s, int frames, float* left, float* right) {
+  fluid_synth_write_float(s->synth.load(), frames, left, 0, 1, right, 0, 1);
+}
+
+int hostSynthVoices(HostSynth* s) { return fluid_synth_get_active_voice_count(s->synth.load()); }
+
 namespace {
 
 void dispatch(HostSynth* s, fluid_synth_t* synth, const uint8_t* m, int n) {

@@ -521,6 +521,11 @@ uint8_t keyboardReadDataPort() {
   return scanPortRead(video.port);
 }
 
+bool keyboardDataWaiting() {
+  service();
+  return scanPortHasNew(video.port);
+}
+
 uint8_t keyboardReadLatest() {
   service();
   video.keyboardSeen = seenNow();

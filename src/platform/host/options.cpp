@@ -1,5 +1,7 @@
 #include "platform/host/options.h"
 
+#include <getopt.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -7,26 +9,146 @@ namespace {
 
 bool startsWith(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
-// "--name=value" or "--name value"; false when no value follows.
-bool takeValue(const std::string& arg, const char* name, int argc, const char* const* argv, int& i,
-               std::string& value, bool& matched) {
-  size_t n = std::strlen(name);
-  matched = false;
-  if (arg == name) {
-    matched = true;
-    if (i + 1 >= argc) return false;
-    value = argv[++i];
-    return true;
-  }
-  if (arg.size() > n && arg.compare(0, n, name) == 0 && arg[n] == '=') {
-    matched = true;
-    value = arg.substr(n + 1);
-    return true;
-  }
-  return false;
+// A whole decimal number from lo to hi, nothing else around it.
+bool wholeNumber(const char* text, long lo, long hi, int& out) {
+  if (!*text) return false;
+  char* end = nullptr;
+  long n = std::strtol(text, &end, 10);
+  if (*end != 0 || n < lo || n > hi) return false;
+  out = static_cast<int>(n);
+  return true;
+}
+
+// Takes the value or says why not; `error` is set only for a refused value.
+using ValueSetter = bool (*)(const char* value, HostOptions& o, std::string& error);
+
+struct ValueOption {
+  const char* name;     // the long name, also the set-up file's key
+  const char* missing;  // said when no value follows; null: what the setter says of ""
+  ValueSetter set;
+};
+
+// Every option that takes a value. Each is also a key of the set-up file.
+const ValueOption kValueOptions[] = {
+    {"output", "--output needs a value: synth, wav:FILE, port:NAME, virtual, capture:FILE or none",
+     [](const char* value, HostOptions& o, std::string& error) {
+       OutputSpec spec;
+       if (!parseOutputSpec(value, spec)) {
+         error = std::string("unknown output \"") + value + "\" (synth, wav:FILE, port:NAME, virtual, capture:FILE, none)";
+         return false;
+       }
+       o.outputs.push_back(spec);
+       return true;
+     }},
+    {"input", "--input needs a value: virtual, port:NAME or none",
+     [](const char* value, HostOptions& o, std::string& error) {
+       MidiInputSpec spec;
+       if (!parseInputSpec(value, spec)) {
+         error = std::string("unknown input \"") + value + "\" (virtual, port:NAME, none)";
+         return false;
+       }
+       o.inputs.push_back(spec);
+       return true;
+     }},
+    {"soundfont", nullptr,
+     [](const char* value, HostOptions& o, std::string& error) {
+       if (!*value) error = "--soundfont needs a file name";
+       o.soundfont = value;
+       return *value != 0;
+     }},
+    {"audio", nullptr,
+     [](const char* value, HostOptions& o, std::string& error) {
+       for (const char* d : kAudioDrivers)
+         if (std::strcmp(value, d) == 0) {
+           o.audio = value;
+           return true;
+         }
+       error = "--audio needs a driver: jack, pipewire, pulseaudio, alsa or sdl2";
+       return false;
+     }},
+    {"audio-period", nullptr,
+     [](const char* value, HostOptions& o, std::string& error) {
+       if (wholeNumber(value, kMinAudioPeriod, kMaxAudioPeriod, o.audioPeriod)) return true;
+       error = "--audio-period needs a number of frames from " + std::to_string(kMinAudioPeriod) + " to " +
+               std::to_string(kMaxAudioPeriod);
+       return false;
+     }},
+    {"scale", nullptr,
+     [](const char* value, HostOptions& o, std::string& error) {
+       if (wholeNumber(value, 1, kMaxScale, o.scale)) return true;
+       error = "--scale needs a whole number from 1 to " + std::to_string(kMaxScale);
+       return false;
+     }},
+    {"count-in", nullptr,
+     [](const char* value, HostOptions& o, std::string& error) {
+       if (wholeNumber(value, 0, kMaxCountIn, o.countIn)) return true;
+       error = "--count-in needs a number of clicks from 0 to " + std::to_string(kMaxCountIn);
+       return false;
+     }},
+    {"deroll", nullptr,
+     [](const char* value, HostOptions& o, std::string& error) {
+       if (wholeNumber(value, 1, kMaxDerollMs, o.derollMs)) return true;
+       error = "--deroll needs a number of milliseconds from 1 to " + std::to_string(kMaxDerollMs);
+       return false;
+     }},
+};
+constexpr int kValueOptionCount = sizeof kValueOptions / sizeof kValueOptions[0];
+
+struct FlagOption {
+  const char* name;
+  char shortName;  // 0 = none
+  bool HostOptions::*flag;
+};
+
+const FlagOption kFlagOptions[] = {
+    {"list-ports", 0, &HostOptions::listOutputs}, {"list-outputs", 0, &HostOptions::listOutputs},
+    {"version", 'V', &HostOptions::version},      {"help", 'h', &HostOptions::help},
+    {"save-config", 0, &HostOptions::saveConfig}, {"render", 0, &HostOptions::render},
+};
+constexpr int kFlagOptionCount = sizeof kFlagOptions / sizeof kFlagOptions[0];
+
+// getopt_long's codes: a long option's code is its place in the tables, above
+// every character; a value option first.
+constexpr int kFirstLongCode = 256;
+
+std::vector<option> longOptionTable() {
+  std::vector<option> table;
+  for (int k = 0; k < kValueOptionCount; ++k)
+    table.push_back({kValueOptions[k].name, required_argument, nullptr, kFirstLongCode + k});
+  for (int k = 0; k < kFlagOptionCount; ++k)
+    table.push_back({kFlagOptions[k].name, no_argument, nullptr, kFirstLongCode + kValueOptionCount + k});
+  table.push_back({nullptr, 0, nullptr, 0});
+  return table;
+}
+
+// "-" first: every argument comes back in its place, a non-option as code 1;
+// ":" next: a missing value is told apart from an unknown option.
+std::string shortOptionText() {
+  std::string text = "-:";
+  for (const FlagOption& f : kFlagOptions)
+    if (f.shortName) text += f.shortName;
+  return text;
+}
+
+// The option as written: "--name" of "--name=value", "-x" of a short one.
+std::string writtenOption(const char* arg, int code) {
+  std::string text = arg;
+  if (startsWith(text, "--")) return text.substr(0, text.find('='));
+  return std::string("-") + static_cast<char>(code);
+}
+
+void refuseUnknown(HostOptions& o, const std::string& what) {
+  o.error = "unknown option " + what + "\n" + kSyntaxLine + "\nsontrix --help lists the options";
+  o.unknownOption = true;
 }
 
 }  // namespace
+
+bool isValueOption(const std::string& name) {
+  for (const ValueOption& v : kValueOptions)
+    if (name == v.name) return true;
+  return false;
+}
 
 bool parseOutputSpec(const std::string& text, OutputSpec& out) {
   struct Kind {
@@ -65,111 +187,65 @@ bool parseInputSpec(const std::string& text, MidiInputSpec& out) {
 
 HostOptions parseHostOptions(int argc, const char* const* argv) {
   HostOptions o;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (!optionsEnded && (arg == "-h" || arg == "-V")) {
-      (arg == "-h" ? o.help : o.version) = true;
+  // getopt_long may write into the vector it is given, never into the strings.
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) args.push_back(const_cast<char*>(argv[i]));
+  args.push_back(nullptr);
+  const std::vector<option> longOptions = longOptionTable();
+  const std::string shortOptions = shortOptionText();
+
+  optind = 0;  // a fresh scan each time (getopt keeps its place in globals)
+  opterr = 0;
+  for (;;) {
+    const int at = optind == 0 ? 1 : optind;
+    const int code = getopt_long(argc, args.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+    if (code == -1) break;
+    const char* arg = at < argc ? argv[at] : "";
+    if (code == 1) {
+      o.positional.push_back(optarg);
       continue;
     }
-    if (optionsEnded || !startsWith(arg, "--")) {
-      o.positional.push_back(arg);
-      continue;
+    // The table entry of a long option (or of one that lacks its value).
+    const int k = code >= kFirstLongCode ? code - kFirstLongCode : code == ':' ? optopt - kFirstLongCode : -1;
+    // getopt_long would take "--out" for "--output"; only whole names count,
+    // as in the set-up file, so that no later option changes what one means.
+    if (k >= 0 && writtenOption(arg, code) != std::string("--") + longOptions[k].name) {
+      refuseUnknown(o, writtenOption(arg, code));
+      return o;
     }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
+    if (code == ':') {
+      const ValueOption& v = kValueOptions[k];
+      if (v.missing) o.error = v.missing;
+      else v.set("", o, o.error);
+      return o;
     }
-    std::string value;
-    bool matched;
-    bool has = takeValue(arg, "--output", argc, argv, i, value, matched);
-    if (matched) {
-      OutputSpec spec;
-      if (!has) {
-        o.error = "--output needs a value: synth, wav:FILE, port:NAME, virtual, capture:FILE or none";
-      } else if (!parseOutputSpec(value, spec)) {
-        o.error = "unknown output \"" + value + "\" (synth, wav:FILE, port:NAME, virtual, capture:FILE, none)";
-      } else {
-        o.outputs.push_back(spec);
+    if (code == '?') {
+      // The program's own help request, "-?", reaches here as an unknown character.
+      if (optopt == '?' && !startsWith(arg, "--")) {
+        o.syntax = true;
         continue;
       }
+      refuseUnknown(o, startsWith(arg, "--") ? std::string(arg) : writtenOption(arg, optopt));
       return o;
     }
-    has = takeValue(arg, "--input", argc, argv, i, value, matched);
-    if (matched) {
-      MidiInputSpec spec;
-      if (!has || !parseInputSpec(value, spec)) {
-        o.error = has ? "unknown input \"" + value + "\" (virtual, port:NAME, none)"
-                      : "--input needs a value: virtual, port:NAME or none";
-        return o;
-      }
-      o.inputs.push_back(spec);
-      continue;
-    }
-    has = takeValue(arg, "--soundfont", argc, argv, i, value, matched);
-    if (matched) {
-      if (!has || value.empty()) {
-        o.error = "--soundfont needs a file name";
-        return o;
-      }
-      o.soundfont = value;
-      continue;
-    }
-    has = takeValue(arg, "--audio", argc, argv, i, value, matched);
-    if (matched) {
-      bool known = false;
-      for (const char* d : kAudioDrivers) known = known || value == d;
-      if (!has || !known) {
-        o.error = "--audio needs a driver: jack, pipewire, pulseaudio, alsa or sdl2";
-        return o;
-      }
-      o.audio = value;
-      continue;
-    }
-    has = takeValue(arg, "--audio-period", argc, argv, i, value, matched);
-    if (matched) {
-      char* end = nullptr;
-      long n = has ? std::strtol(value.c_str(), &end, 10) : 0;
-      if (!has || value.empty() || *end != 0 || n < kMinAudioPeriod || n > kMaxAudioPeriod) {
-        o.error = "--audio-period needs a number of frames from " + std::to_string(kMinAudioPeriod) + " to " +
-                  std::to_string(kMaxAudioPeriod);
-        return o;
-      }
-      o.audioPeriod = static_cast<int>(n);
-      continue;
-    }
-    has = takeValue(arg, "--scale", argc, argv, i, value, matched);
-    if (matched) {
-      char* end = nullptr;
-      long n = has ? std::strtol(value.c_str(), &end, 10) : 0;
-      if (!has || value.empty() || *end != 0 || n < 1 || n > kMaxScale) {
-        o.error = "--scale needs a whole number from 1 to " + std::to_string(kMaxScale);
-        return o;
-      }
-      o.scale = static_cast<int>(n);
-      continue;
-    }
-    if (arg == "--list-ports" || arg == "--list-outputs") {
-      o.listOutputs = true;
-    } else if (arg == "--version") {
-      o.version = true;
-    } else if (arg == "--help") {
-      o.help = true;
-    } else if (arg == "--save-config") {
-      o.saveConfig = true;
+    if (code >= kFirstLongCode + kValueOptionCount) {
+      o.*kFlagOptions[code - kFirstLongCode - kValueOptionCount].flag = true;
+    } else if (code >= kFirstLongCode) {
+      const ValueOption& v = kValueOptions[code - kFirstLongCode];
+      if (!v.set(optarg, o, o.error)) return o;
     } else {
-      o.error = "unknown option " + arg + " (see --help)";
-      o.unknownOption = true;
-      return o;
+      for (const FlagOption& f : kFlagOptions)
+        if (f.shortName == code) o.*f.flag = true;
     }
   }
+  for (int i = optind; i < argc; ++i) o.positional.push_back(argv[i]);
   return o;
 }
 
 std::string hostHelpText() {
-  return "\n\nSYNTAX: SONTRIX [buffer in notes (on/off)] [filename] [midiport]\n\n"
+  return std::string("\n\n") + kSyntaxLine + "\n\n" +
          "Also:  sontrix [options] FILE.mid   (a song that exists is loaded at start)\n\n"
-         "Options (anywhere on the line):\n"
+         "Options (anywhere on the line; an argument that begins with - is an option, -- ends them):\n"
          "  --output OUT      where the MIDI goes; may be given several times:\n"
          "                      synth          the embedded synthesizer (the default)\n"
          "                      wav:FILE       the synthesizer rendering into a WAV file\n"
@@ -188,10 +264,16 @@ std::string hostHelpText() {
          "  --audio-period FRAMES  frames per audio period (default 128, two periods, at 48 kHz)\n"
          "  --list-ports      list the outputs, the inputs and the MIDI ports (also --list-outputs)\n"
          "  --scale N         window size: N times 640 x 480 (default: the largest that fits)\n"
+         "  --count-in N      F5 and F6 first sound N metronome clicks (0 to 16, default 0: none);\n"
+         "                    ScrollLock switches them off and on\n"
+         "  --deroll MS       keypad 5's de-roll moves a chord's presses that begin within MS\n"
+         "                    milliseconds of each other together (default 30)\n"
+         "  --render SONG.mid OUT.wav  the song into a WAV file (or FLAC for OUT.flac), then end\n"
          "  --save-config     remember the options that take a value in\n"
          "                    ~/.config/sontrix/sontrix.conf, then start\n"
          "  -V, --version     print the version\n"
          "  -h, --help        print this text\n"
+         "  -?                print the syntax alone\n"
          "\n"
          "No sound? The synthesizer found no audio device: start your sound server (JACK,\n"
          "PipeWire, PulseAudio) or name the driver with --audio; standard error says what\n"

@@ -206,6 +206,11 @@ uint8_t keyboardReadDataPort() {
   return scanPortRead(m.port);
 }
 
+bool keyboardDataWaiting() {
+  deliverDue();
+  return scanPortHasNew(m.port);
+}
+
 uint8_t keyboardReadLatest() {
   deliverDue();
   m.keyboardSeen = m.generation;

@@ -1,0 +1,32 @@
+#include "control/render_song.h"
+
+#include "control/startup.h"
+#include "core/program_state.h"
+#include "files/midi_file.h"
+#include "realtime/midi_out.h"
+#include "sequencer/event_store.h"
+
+int loadSongToRender(const char* name) {
+  setStartupDefaults();
+  initMidi();
+  state.capacity = kMaxCapacity;
+  if (!allocateEventStore()) return kFileNotLoadable;
+  state.dataCount = 1;
+  writeEndMarker(0, 0);
+  return readMidiFile(name);
+}
+
+int renderEventCount() { return state.dataCount > 0 ? state.dataCount - 1 : 0; }
+
+uint32_t renderEventTime(int i) { return store.times[i]; }
+
+void sendRenderStart() { resyncChannels(); }
+
+void sendRenderEvent(int i) {
+  const uint8_t note = store.notes[i];
+  const uint8_t channel = store.channels[i];
+  if (channel < 1 || channel > kChannelCount || !state.channelMask[channel - 1]) return;
+  sendNote(channel, note & 0x7F, note & kReleaseBit ? 0 : 127);
+}
+
+void sendRenderEnd() { resyncChannels(); }
