@@ -9,6 +9,7 @@
 #include "editing/edits.h"
 #include "platform/sim/sim.h"
 #include "sequencer/event_store.h"
+#include "sequencer/undo_history.h"
 
 namespace {
 
@@ -26,9 +27,8 @@ void fullSong(int events) {
   state.octavePosition = -1;
   allocateEventStore();
   for (int i = 0; i < events; ++i) {
-    store.times[i] = static_cast<uint32_t>(3 * i);
-    store.notes[i] = static_cast<uint8_t>(40 + (i / 2) % 40 + (i % 2 ? 0x80 : 0));
-    store.channels[i] = static_cast<uint8_t>(1 + (i / 2) % 16);
+    putEvent(i, SongEvent{static_cast<uint32_t>(3 * i), static_cast<uint8_t>(40 + (i / 2) % 40 + (i % 2 ? 0x80 : 0)),
+                          static_cast<uint8_t>(1 + (i / 2) % 16), kTypedVelocity});
   }
   writeEndMarker(events, 3u * events);
   state.dataCount = static_cast<int16_t>(events + 1);
@@ -41,10 +41,10 @@ void runEdit(benchmark::State& bench, Edit edit) {
   for (auto _ : bench) {
     edit();
     bench.PauseTiming();
-    restoreBackup();
+    undoStep();
     bench.ResumeTiming();
   }
-  benchmark::DoNotOptimize(store.times[0]);
+  benchmark::DoNotOptimize(songEvent(0).time);
 }
 
 void BM_Delete(benchmark::State& bench) {
@@ -85,10 +85,10 @@ void BM_StepRecord(benchmark::State& bench) {
     stepRecord(16000, 18);
     bench.PauseTiming();
     if (state.dataCount != kMaxCapacity - 100 + 1 + 4) bench.SkipWithError("the notes were not stored");
-    restoreBackup();
+    undoStep();
     bench.ResumeTiming();
   }
-  benchmark::DoNotOptimize(store.times[0]);
+  benchmark::DoNotOptimize(songEvent(0).time);
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "control/keyboard_test.h"
 #include "control/render_song.h"
 #include "control/startup.h"
 #include "files/load_save.h"
 #include "files/midi_file.h"
 #include "platform/host/config_store.h"
 #include "platform/host/host.h"
+#include "platform/host/keyboard_devices.h"
 #include "platform/host/options.h"
 #include "platform/platform.h"
 
@@ -135,7 +137,7 @@ int main(int argc, char** argv) {
   }
   if (options.render) return renderSongFile(options);
   if (options.listOutputs) {
-    writeOut(hostOutputList(options.soundfont) + hostInputList());
+    writeOut(hostOutputList(options.soundfont) + hostInputList() + hostKeyboardList());
     return 0;
   }
   // A help request, a refused file name and missing data files touch
@@ -152,6 +154,15 @@ int main(int argc, char** argv) {
   if (!hostOpenDisplay(options.scale, error)) {
     hostWriteError(error);
     return 1;
+  }
+  if (options.keyboardTest) {
+    // No outputs: the test sounds nothing.
+    hostStartTimer();
+    int status = runKeyboardTest();
+    hostStopTimer();
+    hostCloseDisplay();
+    SDL_Quit();
+    return status;
   }
   hostSetAudioOptions(options.audio, options.audioPeriod);
   if (!hostOpenOutputs(options.outputs, options.soundfont, error)) {

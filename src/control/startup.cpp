@@ -14,6 +14,7 @@
 #include "realtime/midi_out.h"
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
+#include "sequencer/undo_history.h"
 #include "sequencer/keyboard_input.h"
 #include "sequencer/manuals.h"
 #include "sequencer/midi_input.h"
@@ -218,9 +219,9 @@ int runProgram(int argc, const char* const* argv) {
   parkPointer();
   showPointer();
 
-  state.dataCount = 1;
+  setSongCount(1);
   writeEndMarker(0, 0);
-  state.undoCount = 0;
+  clearUndoHistory();
 
   // Said for ten seconds without waiting: the other outputs, loading and
   // saving still work meanwhile.
@@ -244,6 +245,8 @@ int runProgram(int argc, const char* const* argv) {
 void resetProgram() {
   resetProgramState();
   releaseEventStore();
+  clearUndoHistory();
+  setUndoSteps(kDefaultUndoSteps);
   resetKeyboard();
   resetMidiInput();
   resetManuals();

@@ -9,6 +9,7 @@
 #include "core/program_state.h"
 #include "files/midi_file.h"
 #include "realtime/midi_out.h"
+#include "sequencer/undo_history.h"
 #include "settings/channel_settings.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
@@ -97,8 +98,8 @@ void loadSongShowing(void (*show)(int code)) {
     show(result);
   }
   showStatus(kStatusReady);
-  // The reader used the backup copy as its scratch space, loaded or not.
-  state.undoCount = 0;
+  // A load starts the history anew, loaded or not.
+  clearUndoHistory();
 }
 
 void showTimedFileMessage(int code) {

@@ -125,8 +125,9 @@ void putChannelTrack(int k) {
   int32_t eventCount = state.dataCount - 1;  // the end marker is not written
   if (eventCount > kMaxCapacity) eventCount = kMaxCapacity;
   for (int32_t i = 0; i < eventCount; ++i) {
-    if (store.channels[i] != channel) continue;
-    uint32_t time = store.times[i];
+    const SongEvent& event = songEvent(i);
+    if (event.channel != channel) continue;
+    uint32_t time = event.time;
     // An event earlier than its predecessor is written at the same time, never
     // with a wrapped delta, and the later events keep their own times.
     putVariableLength(time > prev ? time - prev : 0);
@@ -134,7 +135,7 @@ void putChannelTrack(int k) {
     // these files; every other event relies on running status.
     if (prev == 0) put(noteOn);
     if (time > prev) prev = time;
-    uint8_t noteByte = store.notes[i];
+    uint8_t noteByte = event.note;
     put(noteByte & 0x7F);
     put(noteByte & kReleaseBit ? 0 : kPressVelocity);
   }

@@ -7,6 +7,7 @@
 // [SECTION] Display
 // [SECTION] Mouse driver
 // [SECTION] Keyboard controller and console character queue
+// [SECTION] Keyboards attached
 // [SECTION] System timer and BIOS time of day
 // [SECTION] MIDI interface (MPU-401 in UART mode)
 // [SECTION] MIDI input
@@ -118,6 +119,29 @@ void consoleDiscardChar();
 // data port shows only the last scan code delivered, as the real controller
 // would, so the keys typed into a prompt are not replayed as notes.
 int consoleReadChar();
+
+// The character printed on the key of a make code (set 1) in the user's
+// layout, from the window system's key map, as a Unicode code point: a
+// letter in upper case, U+2190 for Backspace, U+21B5 for Enter; 0 where the
+// machine does not know. The simulated machine has a US keyboard.
+uint32_t keyboardKeyLegend(uint8_t makeCode);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Keyboards attached
+// What each keyboard says of itself: how many keys it can report at once.
+// ---------------------------------------------------------------------------
+constexpr int kKeysAtOnceUnknown = -1;  // it says nothing (PS/2, most laptops) or nothing readable
+constexpr int kKeysAtOnceEvery = 0;     // a bit for every key
+constexpr int kKeyboardNameSize = 64;
+constexpr int kMaxKeyboards = 8;
+
+struct KeyboardDevice {
+  char name[kKeyboardNameSize];  // as the system names it
+  int keysAtOnce;                // keys besides the modifiers, or one of the two above
+};
+
+// Fills up to `max` entries; returns how many keyboards were found.
+int keyboardDevices(KeyboardDevice* out, int max);
 
 // ---------------------------------------------------------------------------
 // [SECTION] System timer and BIOS time of day

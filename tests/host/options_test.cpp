@@ -49,6 +49,7 @@ TEST(HostOptions, ShortAndNewNames) {
       {{"song.mid", "-V"}, false, true, false, {"song.mid"}},
       {{"--list-ports"}, false, false, true, {}},
       {{"--list-outputs"}, false, false, true, {}},
+      {{"--keyboard-test", "song.mid"}, false, false, false, {"song.mid"}},
       {{"?"}, false, false, false, {"?"}},
       {{"-hV"}, true, true, false, {}},
       {{"--", "-h"}, false, false, false, {"-h"}},
@@ -61,6 +62,7 @@ TEST(HostOptions, ShortAndNewNames) {
     EXPECT_EQ(o.version, c.version) << c.args[0];
     EXPECT_EQ(o.listOutputs, c.listPorts) << c.args[0];
     EXPECT_EQ(o.positional, c.positional) << c.args[0];
+    EXPECT_EQ(o.keyboardTest, std::string(c.args[0]) == "--keyboard-test") << c.args[0];
   }
 }
 

@@ -104,6 +104,7 @@ const FlagOption kFlagOptions[] = {
     {"list-ports", 0, &HostOptions::listOutputs}, {"list-outputs", 0, &HostOptions::listOutputs},
     {"version", 'V', &HostOptions::version},      {"help", 'h', &HostOptions::help},
     {"save-config", 0, &HostOptions::saveConfig}, {"render", 0, &HostOptions::render},
+    {"keyboard-test", 0, &HostOptions::keyboardTest},
 };
 constexpr int kFlagOptionCount = sizeof kFlagOptions / sizeof kFlagOptions[0];
 
@@ -262,7 +263,10 @@ std::string hostHelpText() {
          "                    (default: JACK when a JACK server runs, else the PipeWire or PulseAudio\n"
          "                    server when one runs, else ALSA, else SDL; no sound server is started)\n"
          "  --audio-period FRAMES  frames per audio period (default 128, two periods, at 48 kHz)\n"
-         "  --list-ports      list the outputs, the inputs and the MIDI ports (also --list-outputs)\n"
+         "  --list-ports      list the outputs, the inputs, the MIDI ports and the keyboards\n"
+         "                    (also --list-outputs)\n"
+         "  --keyboard-test   a screen that shows how many keys the keyboard reports at once and\n"
+         "                    which chords arrive whole; Esc prints the result\n"
          "  --scale N         window size: N times 640 x 480 (default: the largest that fits)\n"
          "  --count-in N      F5 and F6 first sound N metronome clicks (0 to 16, default 0: none);\n"
          "                    ScrollLock switches them off and on\n"

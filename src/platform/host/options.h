@@ -31,6 +31,7 @@ struct HostOptions {
   bool syntax = false;                 // -?: the program's own help request, the syntax alone
   int scale = 0;                       // --scale N; 0 = the largest that fits
   bool saveConfig = false;             // --save-config
+  bool keyboardTest = false;           // --keyboard-test
   bool render = false;                 // --render SONG OUT: the song into a sound file, then end
   int countIn = 0;                     // --count-in N: clicks before a take; 0 = none
   int derollMs = 30;                   // --deroll MS: the de-roll's window

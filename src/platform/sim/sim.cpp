@@ -57,6 +57,7 @@ struct Machine {
   uint64_t keyboardSeen;
   bool keyboardQuiet;  // the last read of the port found nothing new
   CharQueue chars;
+  std::vector<KeyboardDevice> keyboards;  // what keyboardDevices finds
 
   // Mouse.
   ButtonQueue buttons;
@@ -221,6 +222,22 @@ uint8_t keyboardReadLatest() {
 
 bool consoleCharWaiting() { return !charQueueEmpty(m.chars); }
 
+uint32_t keyboardKeyLegend(uint8_t makeCode) {
+  // A US keyboard, by make code from 1: Esc, the digit row, the letter rows.
+  static const char kUs[] = "\0331234567890-=\b\tQWERTYUIOP[]\r\0ASDFGHJKL;'`\0\\ZXCVBNM,./";
+  if (makeCode == 14) return 0x2190;
+  if (makeCode == 28) return 0x21B5;
+  if (makeCode < 2 || makeCode >= sizeof kUs || static_cast<unsigned char>(kUs[makeCode - 1]) < ' ') return 0;
+  return static_cast<unsigned char>(kUs[makeCode - 1]);
+}
+
+int keyboardDevices(KeyboardDevice* out, int max) {
+  int n = 0;
+  for (const KeyboardDevice& k : m.keyboards)
+    if (n < max) out[n++] = k;
+  return static_cast<int>(m.keyboards.size());
+}
+
 void consoleDiscardChar() { charQueuePop(m.chars); }
 
 int consoleReadChar() {
@@ -315,6 +332,7 @@ void reset() {
   m.keyboardSeen = 0;
   m.keyboardQuiet = false;
   charQueueClear(m.chars);
+  m.keyboards.clear();
   m.liveButtons = 0;
   buttonQueueReset(m.buttons, {0, 0, 0});
   m.mouseSeen = 0;
@@ -333,7 +351,10 @@ void reset() {
 }
 
 void scanByte(uint32_t tick, uint8_t byte) { schedule(tick, InputKind::ScanByte, byte); }
-void keyDown(uint32_t tick, uint8_t makeCode) { scanByte(tick, makeCode); }
+void keyDown(uint32_t tick, uint8_t makeCode) {
+  scanByte(tick, makeCode);
+  if (uint8_t c = keyCharacter(makeCode)) typeChar(tick, c);
+}
 void keyUp(uint32_t tick, uint8_t makeCode) { scanByte(tick, static_cast<uint8_t>(makeCode + 128)); }
 
 void tapKey(uint32_t tick, uint8_t makeCode, uint32_t holdTicks) {
@@ -361,6 +382,16 @@ void setMidiStatus(uint8_t status) { m.midiStatus = status; }
 void setDataDirectory(const std::string& dir) { m.dataDir = dir; }
 void setExecutableDirectory(const std::string& dir) { m.exeDir = dir; }
 void setStartupNotice(const char* text) { m.notice = text; }
+
+void setKeyboards(const std::vector<std::pair<std::string, int>>& keyboards) {
+  m.keyboards.clear();
+  for (const auto& k : keyboards) {
+    KeyboardDevice device{};
+    std::snprintf(device.name, sizeof device.name, "%s", k.first.c_str());
+    device.keysAtOnce = k.second;
+    m.keyboards.push_back(device);
+  }
+}
 
 void midiIn(uint32_t tick, uint8_t status, uint8_t data1, uint8_t data2) {
   schedule(tick, InputKind::MidiIn, status, data1 << 8 | data2);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -41,7 +42,8 @@ void reset();
 // --- Script (ticks are absolute virtual ticks; inputs at the same tick keep
 // the order in which they were scripted) -----------------------------------
 void scanByte(uint32_t tick, uint8_t byte);               // a raw byte at port 60
-void keyDown(uint32_t tick, uint8_t makeCode);            // make code
+// A key's press: its make code, then the character it types (keyCharacter).
+void keyDown(uint32_t tick, uint8_t makeCode);
 void keyUp(uint32_t tick, uint8_t makeCode);              // make code + 128
 void tapKey(uint32_t tick, uint8_t makeCode, uint32_t holdTicks = 2);
 void typeChar(uint32_t tick, int ch);                     // console character queue
@@ -66,6 +68,9 @@ void midiIn(uint32_t tick, uint8_t status, uint8_t data1, uint8_t data2 = 0);
 void midiInLost(uint32_t tick);
 // What processStartupNotice answers from now on (nullptr after reset).
 void setStartupNotice(const char* text);
+// The keyboards keyboardDevices finds, each with the keys it reports at once
+// (kKeysAtOnceUnknown, kKeysAtOnceEvery or a number); none after reset.
+void setKeyboards(const std::vector<std::pair<std::string, int>>& keyboards);
 
 // --- Running ----------------------------------------------------------------
 // A blocking poll at or after this tick throws Stopped.
