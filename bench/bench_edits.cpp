@@ -67,6 +67,14 @@ void BM_ShiftArea(benchmark::State& bench) {
   runEdit(bench, [] { shiftSelectedEvents(1, 100, 0, 8000, 24000, kHalf); });
 }
 
+void BM_Deroll(benchmark::State& bench) {
+  runEdit(bench, [] { derollSelectedEvents(0, 100, 0, 0, kHalf); });
+}
+
+void BM_Quantize(benchmark::State& bench) {
+  runEdit(bench, [] { quantizeSelectedEvents(0, 18, 0, 0, kHalf); });
+}
+
 // The whole step recording from the question to the end: the song copied
 // in, four notes stored in the middle of it, the rest copied behind them.
 void BM_StepRecord(benchmark::State& bench) {
@@ -99,5 +107,7 @@ BENCHMARK(BM_ChangeSpeed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangeSpeedArea)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShiftArea)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepRecord)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Deroll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Quantize)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include "control/keyboard_test.h"
 #include "control/render_song.h"
 #include "control/startup.h"
+#include "editing/edits.h"
 #include "files/load_save.h"
 #include "files/midi_file.h"
 #include "platform/host/config_store.h"
@@ -18,6 +19,7 @@
 #include "platform/host/keyboard_devices.h"
 #include "platform/host/options.h"
 #include "platform/platform.h"
+#include "settings/count_in_setting.h"
 
 #ifndef SONTRIX_VERSION
 #define SONTRIX_VERSION "0"
@@ -172,6 +174,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   hostOpenInputs(options.inputs);
+  setCountInSetting(options.countIn);
+  setDerollWindow(options.derollMs);
   hostStartTimer();
 
   int status = runWithArguments(options.positional);

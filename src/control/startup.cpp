@@ -21,11 +21,14 @@
 #include "control/command_map.h"
 #include "control/transport.h"
 #include "control/wait_input.h"
+#include "editing/edits.h"
 #include "settings/channel_settings.h"
+#include "settings/count_in_setting.h"
 #include "settings/metronome.h"
 #include "settings/performance_options.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
+#include "ui/keyboard_display.h"
 #include "ui/message_line.h"
 #include "ui/screen_layout.h"
 
@@ -250,10 +253,13 @@ void resetProgram() {
   resetKeyboard();
   resetMidiInput();
   resetManuals();
+  resetKeyboardDisplay();
   resetTimedMessage();
   resetTransport();
   setClickArmed(false);
   installWaitInput();
+  resetCountIn();
+  resetDerollWindow();
 }
 
 void shutdownProgram() {

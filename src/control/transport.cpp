@@ -15,6 +15,9 @@
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "control/command_map.h"
+#include "control/count_in.h"
+#include "editing/edits.h"
+#include "settings/count_in_setting.h"
 #include "ui/graphics.h"
 #include "ui/keyboard_display.h"
 #include "ui/message_line.h"
@@ -25,6 +28,7 @@
 // [SECTION] Ready and record
 // [SECTION] Play
 // [SECTION] Play+record
+// [SECTION] Count-in
 
 namespace {
 
@@ -36,6 +40,7 @@ struct TransportLoop {
   int16_t sourceLive;        // play+record: 1 until the old song is used up
   uint32_t savedCounter;     // tickCounter kept during a pause
   int16_t freshReference;    // 1: the ready loop reads a new reference before its next key test
+  Next countInLeadsTo;       // the take a count-in begins: Ready (recording) or PlayRecord
 };
 
 TransportLoop transport;
@@ -67,6 +72,9 @@ void runTransport() {
         startPlayRecord();
         next = playRecordLoop();
         break;
+      case Next::CountIn: next = countInThenTake(); break;
+      case Next::RecordLoop: next = readyLoop(); break;
+      case Next::PlayRecordLoop: next = playRecordLoop(); break;
       case Next::Exit:
       case Next::Stay:
         next = Next::Ready;
@@ -284,11 +292,31 @@ Next readyKeyEvent(int code) {
       return Next::Stay;
     case KeyCommand::Record:
       if (state.dataCount == 0) return Next::Stay;
+      if (countInClicks() > 0) {
+        transport.countInLeadsTo = Next::Ready;
+        return Next::CountIn;
+      }
       recordUndoStep();
       clearSong();
       return Next::Ready;
     case KeyCommand::PlayRecord:
-      return state.dataCount > 0 ? Next::PlayRecord : Next::Stay;
+      if (state.dataCount == 0) return Next::Stay;
+      if (countInClicks() > 0) {
+        transport.countInLeadsTo = Next::PlayRecord;
+        return Next::CountIn;
+      }
+      return Next::PlayRecord;
+    case KeyCommand::Deroll:
+    case KeyCommand::Quantize:
+      if (state.dataCount > 1) {
+        int done = command == KeyCommand::Deroll
+                       ? derollEvents(state.dataUse, derollWindow(), state.areaFrom, state.areaTo, state.channelMask)
+                       : quantizeEvents(state.dataUse, state.stepTicks, state.areaFrom, state.areaTo,
+                                        state.channelMask);
+        afterPrompt();
+        if (done) return Next::Ready;
+      }
+      return Next::Stay;
     case KeyCommand::Play:
       endTake();
       return Next::Play;
@@ -472,16 +500,17 @@ bool sourceEventDue() {
 
 }  // namespace
 
-void startPlayRecord() {
+void startPlayRecord(bool afterCountIn) {
   setEventTime(state.dataCount - 1, kEndTime);
   transport.writeIndex = transport.sourceIndex = state.dataIndex;
   recordUndoStep();
   keepTakeSource();
   showStatus(kStatusPlayRecord);
+  transport.sourceLive = 1;
+  if (afterCountIn) return;
   parkPointerIfOverKeys();
   resyncChannels();
   setClock(state.dataIndex == 0 ? 0 : songEvent(state.dataIndex).time);
-  transport.sourceLive = 1;
   // A running metronome clicks on the next tick.
   state.metronomeCount = static_cast<int16_t>(state.metronomeTicks.load() - 1);
   scheduleClick();
@@ -566,4 +595,49 @@ Next playRecordLoop() {
     Next next = playRecordKeyEvent(code);
     if (next != Next::Stay) return next;
   }
+}
+
+// [SECTION] Count-in
+namespace {
+
+// The pickups, written after the song during the count-in, go to the
+// take's start with its time.
+void movePickups(int32_t from, int32_t end, int32_t to, uint32_t time) {
+  for (int32_t i = from; i < end; ++i, ++to) {
+    SongEvent event = songEvent(i);
+    event.time = time;
+    putEvent(to, event);
+  }
+}
+
+}  // namespace
+
+Next countInThenTake() {
+  CountInRun run{transport.countInLeadsTo == Next::PlayRecord, static_cast<uint8_t>(transport.previousScanCode),
+                 state.dataCount, state.dataCount};
+  CountInEnd end = runCountIn(run);
+  transport.previousScanCode = run.reference;
+  if (end == CountInEnd::Exit) return Next::Exit;
+  if (end == CountInEnd::Stopped) return Next::Ready;
+  const int32_t pickups = run.writeIndex - run.firstPickup;
+  if (!run.playRecord) {
+    // The clock already runs from the take's time 0.
+    recordUndoStep();
+    movePickups(run.firstPickup, run.writeIndex, 0, 0);
+    clearSong();
+    transport.writeIndex = pickups;
+    refreshPositions();
+    return Next::RecordLoop;
+  }
+  // The data index falls where the next click would have sounded (from the
+  // song's start, the take's time 0).
+  const int64_t zero = state.tickCounter.zeroAt.load();
+  const int32_t from = state.dataIndex;
+  const uint32_t time = songEvent(from).time;
+  startPlayRecord(true);
+  movePickups(run.firstPickup, run.writeIndex, from, time);
+  transport.writeIndex = from + pickups;
+  if (pickups > 0) setSongCount(transport.writeIndex);
+  state.tickCounter.zeroAt.store(zero - (from == 0 ? 0 : static_cast<int64_t>(time)));
+  return Next::PlayRecordLoop;
 }

@@ -4,6 +4,7 @@
 #include "editing/edits.h"
 #include "platform/platform.h"
 #include "sequencer/event_store.h"
+#include "sequencer/key_legends.h"
 #include "sequencer/keyboard_input.h"
 #include "sequencer/manuals.h"
 #include "sequencer/midi_input.h"
@@ -166,6 +167,7 @@ int stepRecord(int dataIndex, int stepTicks) {
       }
     }
     if (code == kScanEsc) break;
+    if (code == kScanMenu) toggleKeyLegends();
     if (code == kScanAlt) {
       storing = !storing;
       showRecordingMark(storing);

@@ -93,6 +93,7 @@ enum ScanCode : uint8_t {
   kScanF8 = 66,
   kScanF9 = 67,
   kScanF10 = 68,
+  kScanMenu = 93,  // after its E0 prefix
   kScanF10Release = 196,
 };
 
@@ -122,7 +123,8 @@ int consoleReadChar();
 
 // The character printed on the key of a make code (set 1) in the user's
 // layout, from the window system's key map, as a Unicode code point: a
-// letter in upper case, U+2190 for Backspace, U+21B5 for Enter; 0 where the
+// letter in upper case, U+2190 for Backspace, U+21E5 for Tab, U+21B5 for
+// Enter; 0 where the
 // machine does not know. The simulated machine has a US keyboard.
 uint32_t keyboardKeyLegend(uint8_t makeCode);
 

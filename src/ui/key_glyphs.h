@@ -8,6 +8,7 @@
 // Code points that name the keys with a word rather than a character.
 constexpr uint32_t kLegendBackspace = 0x2190;  // leftwards arrow
 constexpr uint32_t kLegendEnter = 0x21B5;      // downwards arrow with corner leftwards
+constexpr uint32_t kLegendTab = 0x21E5;        // rightwards arrow to bar
 
 // Draws one character by its Unicode code point with its top-left pixel at
 // (x,y); one the program has no glyph for draws as "?"; 0 and the blank

@@ -361,6 +361,10 @@ KeyExpect keyExpectFor(KeyCommand c, KeyState ks) {
     case K::Note: return {{"midi", "held"}, Next::Stay};
     case K::Release: return {{"midi", "held"}, Next::Stay};
     case K::ManualSplit: return {{}, Next::Stay};  // the manuals' channels and the message line alone
+    case K::CountInToggle: return {{}, Next::Stay};  // the count-in's setting and the message line alone
+    case K::Deroll:
+    case K::Quantize: return {{"prompt"}, Next::Stay};
+    case K::KeyLegends: return {{}, Next::Stay};  // the on-screen keys alone
     case K::Count: break;
   }
   return {};

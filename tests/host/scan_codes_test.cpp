@@ -148,7 +148,7 @@ TEST(ScanCodes, LegendOfAKeySymbol) {
     uint32_t legend;
   } cases[] = {
       {'q', 'Q'},    {'z', 'Z'},         {'1', '1'},     {'#', '#'},          {0xDF, 0xDF} /* ß */,
-      {0xFC, 0xDC} /* ü */, {0xB4, 0xB4} /* ´ */, {8, 0x2190}, {13, 0x21B5}, {' ', 0},
+      {0xFC, 0xDC} /* ü */, {0xB4, 0xB4} /* ´ */, {8, 0x2190}, {9, 0x21E5}, {13, 0x21B5}, {' ', 0},
       {27, 0},       {(1 << 30) | 0x3A, 0} /* F1 */,
   };
   for (const Case& c : cases) EXPECT_EQ(legendForKeySymbol(c.symbol), c.legend) << c.symbol;

@@ -56,6 +56,7 @@ void drawKeyboardMap() {
       "f10 undo (pause while held in play)  f4 save  f9 load",
       "alt: sustain on / off   space: next step in step record",
       "f11: split the manuals (the lower keeps its channel) / join them",
+      "scroll lock: count-in on / off   keypad 5 de-roll  keypad * quantize",
       "ins / del: key transposition -1 / +1   pgup / pgdn: channel",
       "keypad + / -: patch   home / end  up / down: volume",
       "right / left: modulation    w plays c3 (48)  x plays c4 (60)",

@@ -120,8 +120,9 @@ int hidUsageForMakeCode(int makeCode) {
 }
 
 uint32_t legendForKeySymbol(int32_t keySymbol) {
-  constexpr int32_t kBackspace = 8, kReturn = 13, kDelete = 127, kWithoutCharacter = 1 << 30;
+  constexpr int32_t kBackspace = 8, kTab = 9, kReturn = 13, kDelete = 127, kWithoutCharacter = 1 << 30;
   if (keySymbol == kBackspace) return 0x2190;
+  if (keySymbol == kTab) return 0x21E5;
   if (keySymbol == kReturn) return 0x21B5;
   if (keySymbol <= ' ' || keySymbol == kDelete || (keySymbol & kWithoutCharacter)) return 0;
   uint32_t c = static_cast<uint32_t>(keySymbol);

@@ -28,6 +28,6 @@ int hidUsageForMakeCode(int makeCode);
 
 // The legend of a key from its key symbol in the window system's layout
 // (SDL's keycode: the character's code point, or a scancode with bit 30
-// set for keys without one): letters in upper case, arrows for Backspace
-// and Enter, 0 for a key without a character.
+// set for keys without one): letters in upper case, arrows for Backspace,
+// Tab and Enter, 0 for a key without a character.
 uint32_t legendForKeySymbol(int32_t keySymbol);

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 
 #include "platform/common/file_system.h"
@@ -58,6 +59,7 @@ struct Machine {
   bool keyboardQuiet;  // the last read of the port found nothing new
   CharQueue chars;
   std::vector<KeyboardDevice> keyboards;  // what keyboardDevices finds
+  uint32_t legends[128];                  // keyboardKeyLegend's answers set by the test; 0 = the US one
 
   // Mouse.
   ButtonQueue buttons;
@@ -225,7 +227,9 @@ bool consoleCharWaiting() { return !charQueueEmpty(m.chars); }
 uint32_t keyboardKeyLegend(uint8_t makeCode) {
   // A US keyboard, by make code from 1: Esc, the digit row, the letter rows.
   static const char kUs[] = "\0331234567890-=\b\tQWERTYUIOP[]\r\0ASDFGHJKL;'`\0\\ZXCVBNM,./";
+  if (makeCode < 128 && m.legends[makeCode] != 0) return m.legends[makeCode];
   if (makeCode == 14) return 0x2190;
+  if (makeCode == 15) return 0x21E5;
   if (makeCode == 28) return 0x21B5;
   if (makeCode < 2 || makeCode >= sizeof kUs || static_cast<unsigned char>(kUs[makeCode - 1]) < ' ') return 0;
   return static_cast<unsigned char>(kUs[makeCode - 1]);
@@ -333,6 +337,7 @@ void reset() {
   m.keyboardQuiet = false;
   charQueueClear(m.chars);
   m.keyboards.clear();
+  std::fill(std::begin(m.legends), std::end(m.legends), 0u);
   m.liveButtons = 0;
   buttonQueueReset(m.buttons, {0, 0, 0});
   m.mouseSeen = 0;
@@ -382,6 +387,10 @@ void setMidiStatus(uint8_t status) { m.midiStatus = status; }
 void setDataDirectory(const std::string& dir) { m.dataDir = dir; }
 void setExecutableDirectory(const std::string& dir) { m.exeDir = dir; }
 void setStartupNotice(const char* text) { m.notice = text; }
+
+void setKeyLegend(uint8_t makeCode, uint32_t codePoint) {
+  if (makeCode < 128) m.legends[makeCode] = codePoint;
+}
 
 void setKeyboards(const std::vector<std::pair<std::string, int>>& keyboards) {
   m.keyboards.clear();

@@ -71,6 +71,9 @@ void setStartupNotice(const char* text);
 // The keyboards keyboardDevices finds, each with the keys it reports at once
 // (kKeysAtOnceUnknown, kKeysAtOnceEvery or a number); none after reset.
 void setKeyboards(const std::vector<std::pair<std::string, int>>& keyboards);
+// The legend keyboardKeyLegend gives a make code from now on, in place of
+// the US keyboard's (another layout); none after reset.
+void setKeyLegend(uint8_t makeCode, uint32_t codePoint);
 
 // --- Running ----------------------------------------------------------------
 // A blocking poll at or after this tick throws Stopped.

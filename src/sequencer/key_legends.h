@@ -1,0 +1,10 @@
+// The Menu key's legends: on the on-screen keyboard, the character printed
+// on the typing key that plays each note, in the user's layout, for both
+// manuals at the current octave position and key transposition. Hidden at
+// start-up.
+#pragma once
+
+void toggleKeyLegends();
+// After the octave position or the key transposition changed: the legends
+// move with the notes (nothing happens while they are hidden).
+void refreshKeyLegends();
