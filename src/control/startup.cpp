@@ -9,6 +9,7 @@
 #include "core/program_state.h"
 #include "editing/navigation.h"
 #include "files/load_save.h"
+#include "files/original_copy.h"
 #include "files/patch_names.h"
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
@@ -260,6 +261,7 @@ void resetProgram() {
   installWaitInput();
   resetCountIn();
   resetDerollWindow();
+  forgetLoadedFile();
 }
 
 void shutdownProgram() {

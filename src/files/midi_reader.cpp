@@ -42,6 +42,7 @@
 #include "core/program_state.h"
 #include "files/byte_cursor.h"
 #include "files/midi_file.h"
+#include "files/original_copy.h"
 #include "platform/platform.h"
 #include "sequencer/event_store.h"
 
@@ -686,10 +687,12 @@ int readMidiBytes(const uint8_t* bytes, size_t size) {
   return result;
 }
 
-int readMidiFile(const char* name) {
+namespace {
+
+// Reads the file whole into `bytes`, and loads it.
+int loadFile(const char* name, std::vector<uint8_t>& bytes) {
   std::FILE* f = fileOpenForReading(name);
   if (!f) return kFileCannotOpen;
-  std::vector<uint8_t> bytes;
   int result = kGoOn;
   try {
     uint8_t block[16384];
@@ -709,4 +712,16 @@ int readMidiFile(const char* name) {
   std::fclose(f);
   if (result != kGoOn) return result;
   return readMidiBytes(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+int readMidiFile(const char* name) {
+  std::vector<uint8_t> bytes;
+  int result = loadFile(name, bytes);
+  // A file the load refused, or read over anything of, is kept by the first
+  // save over it.
+  rememberLoadedFile(name, result == kFileCannotOpen ||
+                               (result == kFileLoaded && songWouldBeSavedAs(bytes.data(), bytes.size())));
+  return result;
 }

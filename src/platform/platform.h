@@ -248,10 +248,27 @@ const char* processStartupNotice();
 // gives null at once, as a file that is not there does.
 std::FILE* fileOpenForReading(const char* name);
 // Makes `bytes` the whole contents of the file `name`, following a symbolic
-// link to the file it names. An existing file keeps its mode (and its group
-// where the user may give it); it is replaced only once the new contents are
-// on the disk, and stays whole when the save fails, except in a folder that
-// takes no new file, where a file the user may write is written in place.
+// link to the file it names. The contents go to a temporary first (nameless
+// where the file system allows, so a killed save leaves nothing behind) and
+// take the name only once they are on the disk; a new file never replaces one
+// made meanwhile. An existing file keeps its mode (and its group where the
+// user may give it), and stays whole when the save fails, except in a folder
+// that takes no new file, where a file the user may write is written in place.
 // False, with no file left behind, when the file cannot be created or the
 // user may not write it, or when a write fails.
 bool fileReplaceContents(const char* name, const uint8_t* bytes, size_t size);
+// Which file a name stands for now, links followed: two names of one file
+// give the same identity, a name of nothing gives {0, 0}. A file replaced by
+// a save is another file.
+struct FileIdentity {
+  uint64_t device;
+  uint64_t inode;
+};
+FileIdentity fileIdentity(const char* name);
+// Keeps a copy of the file `name` (links followed) as the new file
+// `copyName`, with the file's mode, written through a temporary as a save is;
+// nothing at `copyName` is ever replaced or written through. 0 when the copy
+// is kept, or when `copyName` is a file with the same contents already;
+// EEXIST when `copyName` is taken by anything else; another error number when
+// the copy cannot be made.
+int fileKeepCopy(const char* name, const char* copyName);

@@ -93,6 +93,50 @@ TEST(KeyLegends, MoveWithTheOctaveAndTheKeyTransposition) {
   EXPECT_GT(inkIn(16 + 12 * keyPosition(73), 423, kLightGreen), 0) << "X's legend on the black key of 73";
 }
 
+// Menu acts in every state: the legends come in the record state, in step
+// recording and in play, and go again in the ready state.
+TEST(KeyLegends, MenuActsInEveryState) {
+  constexpr uint8_t kF5 = 63, kF7 = 65;
+  struct Case {
+    const char* state;
+    void (*script)();
+    uint32_t menuAt;
+    int lamp;  // the status lamp's colour then
+  } cases[] = {
+      {"record", [] { sim::tapKey(20, kF5); }, 40, kStatusRecord},
+      {"step recording",
+       [] {
+         sim::click(20, 40, 262);
+         sim::typeChar(24, 'y');
+       },
+       40, kStatusRecord},
+      {"play",
+       [] {
+         // A take of a note held long, played back.
+         sim::tapKey(10, kF5);
+         sim::keyDown(14, kW);
+         sim::keyUp(300, kW);
+         sim::tapKey(304, kScanEsc);
+         sim::tapKey(310, kF7);
+       },
+       330, kStatusPlay},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    testing_support::freshMachine();
+    c.script();
+    pressMenu(c.menuAt);
+    runUntil(c.menuAt + 5);
+    EXPECT_EQ(sim::pixel(54, 380), c.lamp) << "the state the Menu key was pressed in";
+    EXPECT_TRUE(keyLegendsShown());
+  }
+  testing_support::freshMachine();
+  pressMenu(20);
+  pressMenu(30);
+  runUntil(35);
+  EXPECT_FALSE(keyLegendsShown()) << "and Menu again in the ready state hides them";
+}
+
 // Shown and hidden again, with a key held across both, the screen is the
 // start screen of docs/screen.png but for that key's mark.
 TEST(KeyLegends, HiddenAgainEveryPixelIsAsWithout) {
