@@ -237,11 +237,11 @@ void endTake() {
 }
 
 // In the ready state the rule drops the live events written after the
-// song. A song that itself ends past the limit (play+record's closing copy
-// and step recording keep what fits) leaves no room for them: its keys
-// sound, are stored while an entry is left, and never act as a stop.
+// song, and only those: it needs the twenty it sets back. A song that leaves
+// less room (play+record's closing copy and step recording keep what fits)
+// plays its keys with no stop; they are stored while an entry is left.
 bool liveEventsFillStore() {
-  return storeNearlyFull() && (recording() || state.dataCount <= state.capacity - kFullMargin);
+  return storeNearlyFull() && (recording() || transport.writeIndex - kSetBack >= state.dataCount);
 }
 
 // A command that waited for typed characters: the keys typed into it must
@@ -264,6 +264,15 @@ int undoCommand() {
   afterPrompt();
   if (!yes) return 0;
   undoStep();
+  return 1;
+}
+
+int redoCommand() {
+  if (!canRedo() || state.dataCount == 0) return 0;
+  int yes = askYesNo("really redo? (y-n)");
+  afterPrompt();
+  if (!yes) return 0;
+  redoStep();
   return 1;
 }
 
@@ -325,6 +334,8 @@ Next readyKeyEvent(int code) {
       return Next::Ready;
     case KeyCommand::Undo:
       return undoCommand() ? Next::Ready : Next::Stay;
+    case KeyCommand::Redo:
+      return redoCommand() ? Next::Ready : Next::Stay;
     case KeyCommand::Note: transport.writeIndex += pressKey(code, transport.writeIndex); return Next::Stay;
     case KeyCommand::Release: transport.writeIndex += releaseKey(code, transport.writeIndex); return Next::Stay;
     default: return Next::Stay;
