@@ -9,6 +9,7 @@
 #include "editing/edits.h"
 #include "platform/sim/sim.h"
 #include "sequencer/event_store.h"
+#include "sequencer/undo_history.h"
 
 namespace {
 
@@ -26,9 +27,8 @@ void fullSong(int events) {
   state.octavePosition = -1;
   allocateEventStore();
   for (int i = 0; i < events; ++i) {
-    store.times[i] = static_cast<uint32_t>(3 * i);
-    store.notes[i] = static_cast<uint8_t>(40 + (i / 2) % 40 + (i % 2 ? 0x80 : 0));
-    store.channels[i] = static_cast<uint8_t>(1 + (i / 2) % 16);
+    putEvent(i, SongEvent{static_cast<uint32_t>(3 * i), static_cast<uint8_t>(40 + (i / 2) % 40 + (i % 2 ? 0x80 : 0)),
+                          static_cast<uint8_t>(1 + (i / 2) % 16), kTypedVelocity});
   }
   writeEndMarker(events, 3u * events);
   state.dataCount = static_cast<int16_t>(events + 1);
@@ -41,10 +41,10 @@ void runEdit(benchmark::State& bench, Edit edit) {
   for (auto _ : bench) {
     edit();
     bench.PauseTiming();
-    restoreBackup();
+    undoStep();
     bench.ResumeTiming();
   }
-  benchmark::DoNotOptimize(store.times[0]);
+  benchmark::DoNotOptimize(songEvent(0).time);
 }
 
 void BM_Delete(benchmark::State& bench) {
@@ -67,6 +67,14 @@ void BM_ShiftArea(benchmark::State& bench) {
   runEdit(bench, [] { shiftSelectedEvents(1, 100, 0, 8000, 24000, kHalf); });
 }
 
+void BM_Deroll(benchmark::State& bench) {
+  runEdit(bench, [] { derollSelectedEvents(0, 100, 0, 0, kHalf); });
+}
+
+void BM_Quantize(benchmark::State& bench) {
+  runEdit(bench, [] { quantizeSelectedEvents(0, 18, 0, 0, kHalf); });
+}
+
 // The whole step recording from the question to the end: the song copied
 // in, four notes stored in the middle of it, the rest copied behind them.
 void BM_StepRecord(benchmark::State& bench) {
@@ -85,10 +93,10 @@ void BM_StepRecord(benchmark::State& bench) {
     stepRecord(16000, 18);
     bench.PauseTiming();
     if (state.dataCount != kMaxCapacity - 100 + 1 + 4) bench.SkipWithError("the notes were not stored");
-    restoreBackup();
+    undoStep();
     bench.ResumeTiming();
   }
-  benchmark::DoNotOptimize(store.times[0]);
+  benchmark::DoNotOptimize(songEvent(0).time);
 }
 
 }  // namespace
@@ -99,5 +107,7 @@ BENCHMARK(BM_ChangeSpeed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChangeSpeedArea)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShiftArea)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepRecord)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Deroll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Quantize)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -116,14 +116,8 @@ void fillLargestSong(int events = kMaxCapacity - 1) {
   for (int i = 0; i < events; i += 2) {
     uint8_t channel = static_cast<uint8_t>(1 + (i / 2) % 16);
     uint8_t note = static_cast<uint8_t>(30 + (i * 7) % 70);
-    store.times[i] = t;
-    store.notes[i] = note;
-    store.channels[i] = channel;
-    if (i + 1 < events) {
-      store.times[i + 1] = t + 20;
-      store.notes[i + 1] = static_cast<uint8_t>(note | kReleaseBit);
-      store.channels[i + 1] = channel;
-    }
+    putEvent(i, SongEvent{t, note, channel, kTypedVelocity});
+    if (i + 1 < events) putEvent(i + 1, SongEvent{t + 20, static_cast<uint8_t>(note | kReleaseBit), channel, kTypedVelocity});
     t += 21;
   }
   writeEndMarker(events, 0);

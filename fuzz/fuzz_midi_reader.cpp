@@ -39,12 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   state.capacity = static_cast<int16_t>(size % 3 == 0 ? 30 + size % 97 : kMaxCapacity);
   // A song of two events and settings that no load leaves by chance: a
   // refused file must leave both exactly as they were.
-  store.times[0] = 7;
-  store.notes[0] = 60;
-  store.channels[0] = 3;
-  store.times[1] = 9;
-  store.notes[1] = 60 | kReleaseBit;
-  store.channels[1] = 3;
+  putEvent(0, SongEvent{7, 60, 3, kTypedVelocity});
+  putEvent(1, SongEvent{9, 60 | kReleaseBit, 3, kTypedVelocity});
   writeEndMarker(2, 0);
   state.dataCount = 3;
   for (int k = 0; k < kChannelCount; ++k) {
@@ -58,18 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int result = readMidiBytes(data, size);
   check(result >= kFileLoaded && result <= kFileStoreFull);
   if (result != kFileLoaded && result != kFileStoreFull) {
-    check(state.dataCount == 3 && store.notes[2] == kEndMarker);
-    check(store.times[0] == 7 && store.notes[0] == 60 && store.channels[0] == 3);
-    check(store.times[1] == 9 && store.notes[1] == (60 | kReleaseBit) && store.channels[1] == 3);
+    check(state.dataCount == 3 && songEvent(2).note == kEndMarker);
+    check(songEvent(0).time == 7 && songEvent(0).note == 60 && songEvent(0).channel == 3);
+    check(songEvent(1).time == 9 && songEvent(1).note == (60 | kReleaseBit) && songEvent(1).channel == 3);
     check(std::memcmp(&before, &state.channel, sizeof before) == 0);
     return 0;
   }
   check(state.dataCount >= 1 && state.dataCount <= state.capacity - 28);
-  check(store.notes[state.dataCount - 1] == kEndMarker);
+  check(songEvent(state.dataCount - 1).note == kEndMarker);
   for (int i = 0; i + 1 < state.dataCount; ++i) {
-    check(store.notes[i] != kEndMarker);
-    check(store.channels[i] >= 1 && store.channels[i] <= kChannelCount);
-    if (i > 0) check(store.times[i - 1] <= store.times[i]);
+    check(songEvent(i).note != kEndMarker);
+    check(songEvent(i).channel >= 1 && songEvent(i).channel <= kChannelCount);
+    if (i > 0) check(songEvent(i - 1).time <= songEvent(i).time);
   }
   for (int k = 0; k < kChannelCount; ++k) {
     int lowest = k == kDrumChannel - 1 ? 129 : 1;

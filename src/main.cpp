@@ -8,18 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "control/keyboard_test.h"
 #include "control/render_song.h"
 #include "control/startup.h"
+#include "editing/edits.h"
 #include "files/load_save.h"
 #include "files/midi_file.h"
 #include "platform/host/config_store.h"
 #include "platform/host/host.h"
+#include "platform/host/keyboard_devices.h"
 #include "platform/host/options.h"
 #include "platform/platform.h"
+#include "sequencer/undo_history.h"
+#include "settings/count_in_setting.h"
 
 #ifndef SONTRIX_VERSION
 #define SONTRIX_VERSION "0"
 #endif
+
+static_assert(kMaxUndo == kMostUndoSteps, "--undo takes what the history can keep");
 
 namespace {
 
@@ -135,7 +142,7 @@ int main(int argc, char** argv) {
   }
   if (options.render) return renderSongFile(options);
   if (options.listOutputs) {
-    writeOut(hostOutputList(options.soundfont) + hostInputList());
+    writeOut(hostOutputList(options.soundfont) + hostInputList() + hostKeyboardList());
     return 0;
   }
   // A help request, a refused file name and missing data files touch
@@ -153,6 +160,15 @@ int main(int argc, char** argv) {
     hostWriteError(error);
     return 1;
   }
+  if (options.keyboardTest) {
+    // No outputs: the test sounds nothing.
+    hostStartTimer();
+    int status = runKeyboardTest();
+    hostStopTimer();
+    hostCloseDisplay();
+    SDL_Quit();
+    return status;
+  }
   hostSetAudioOptions(options.audio, options.audioPeriod);
   if (!hostOpenOutputs(options.outputs, options.soundfont, error)) {
     if (!error.empty() && error.back() == '\n') error.pop_back();
@@ -161,8 +177,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   hostOpenInputs(options.inputs);
+  setCountInSetting(options.countIn);
+  setDerollWindow(options.derollMs);
   hostStartTimer();
 
+  setUndoSteps(options.undo);
   int status = runWithArguments(options.positional);
 
   hostStopTimer();

@@ -7,7 +7,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libfluidsynth-dev timgm6m
           librtmidi-dev libjack-jackd2-dev libpng-dev libsndfile1-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick sox
-             python3 python3-mido midicsv abcmidi clang-14 libclang-rt-14-dev
+             python3 python3-mido midicsv abcmidi x11-xkb-utils clang-14 libclang-rt-14-dev
              desktop-file-utils appstream man-db lintian dpkg-dev jackd2)
 fi
 
@@ -21,5 +21,6 @@ sudo=""
 [[ $(id -u) -ne 0 ]] && sudo="sudo"
 $sudo apt-get update -qq
 # librtmidi-dev accepts JACK1 or JACK2; naming jackd2's package keeps apt
-# from choosing JACK1 and later removing librtmidi-dev.
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# from choosing JACK1 and later removing librtmidi-dev. sudo clears the
+# environment, so the front end is set on its far side (jackd2 asks a question).
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

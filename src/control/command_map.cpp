@@ -6,9 +6,11 @@
 #include "files/load_save.h"
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
+#include "sequencer/key_legends.h"
 #include "sequencer/keyboard_input.h"
 #include "sequencer/manuals.h"
 #include "settings/channel_settings.h"
+#include "settings/count_in_setting.h"
 #include "settings/metronome.h"
 #include "settings/performance_options.h"
 #include "ui/graphics.h"
@@ -323,6 +325,7 @@ using K = KeyCommand;
 //                         ready                      record                     play                 play+record
 constexpr KeyRow kKeyTable[] = {
     {1, {K::Stop, K::Stop, K::Stop, K::Stop}},                                                           // Esc
+    {55, {K::Quantize, K::None, K::None, K::None}},                                                      // keypad *
     {56, {K::SustainToggle, K::SustainToggle, K::SustainToggle, K::SustainToggle}},                      // Alt
     {59, {K::OctaveDown, K::OctaveDown, K::None, K::OctaveDown}},                                        // F1
     {60, {K::OctaveMiddle, K::OctaveMiddle, K::None, K::OctaveMiddle}},                                  // F2
@@ -334,12 +337,14 @@ constexpr KeyRow kKeyTable[] = {
     {66, {K::Stop, K::Stop, K::StopHere, K::Stop}},                                                      // F8
     {67, {K::Load, K::None, K::None, K::None}},                                                          // F9
     {68, {K::Undo, K::None, K::Pause, K::Pause}},                                                        // F10
+    {70, {K::CountInToggle, K::CountInToggle, K::None, K::None}},                                        // ScrollLock
     {71, {K::VolumeAddTen, K::VolumeAddTen, K::VolumeAddTen, K::VolumeAddTen}},                          // Home
     {72, {K::VolumeAddOne, K::VolumeAddOne, K::VolumeAddOne, K::VolumeAddOne}},                          // Up
     {73, {K::ChannelUp, K::ChannelUp, K::ChannelUp, K::ChannelUp}},                                      // PgUp
     {74, {K::PatchDown, K::PatchDown, K::PatchDown, K::PatchDown}},                                      // keypad -
     {75, {K::ModulationSubtractTen, K::ModulationSubtractTen, K::ModulationSubtractTen,
           K::ModulationSubtractTen}},                                                                    // Left
+    {76, {K::Deroll, K::None, K::None, K::None}},                                                        // keypad 5
     {77, {K::ModulationAddTen, K::ModulationAddTen, K::ModulationAddTen, K::ModulationAddTen}},          // Right
     {78, {K::PatchUp, K::PatchUp, K::PatchUp, K::PatchUp}},                                              // keypad +
     {79, {K::VolumeSubtractTen, K::VolumeSubtractTen, K::VolumeSubtractTen, K::VolumeSubtractTen}},      // End
@@ -348,6 +353,8 @@ constexpr KeyRow kKeyTable[] = {
     {82, {K::KeyTranspositionDown, K::KeyTranspositionDown, K::None, K::None}},                          // Ins
     {83, {K::KeyTranspositionUp, K::KeyTranspositionUp, K::None, K::None}},                              // Del
     {87, {K::ManualSplit, K::ManualSplit, K::ManualSplit, K::ManualSplit}},                              // F11
+    {88, {K::Redo, K::None, K::None, K::None}},                                                          // F12
+    {93, {K::KeyLegends, K::KeyLegends, K::KeyLegends, K::KeyLegends}},                                  // Menu
 };
 const int kKeyTableSize = sizeof kKeyTable / sizeof kKeyTable[0];
 
@@ -407,6 +414,8 @@ bool runSettingKey(KeyCommand command) {
     case K::KeyTranspositionDown: keyTranspositionDown(); return true;
     case K::KeyTranspositionUp: keyTranspositionUp(); return true;
     case K::ManualSplit: toggleManualSplit(); return true;
+    case K::CountInToggle: countInToggle(); return true;
+    case K::KeyLegends: toggleKeyLegends(); return true;
     default: return false;
   }
 }

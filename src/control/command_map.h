@@ -134,6 +134,7 @@ enum class KeyCommand : uint8_t {
   Save,
   Load,
   Undo,
+  Redo,          // F12: takes back the last undo
   Pause,         // F10 in play and play+record
   SustainToggle,
   OctaveDown,
@@ -152,6 +153,10 @@ enum class KeyCommand : uint8_t {
   KeyTranspositionDown,
   KeyTranspositionUp,
   ManualSplit,   // F11: the manuals on two channels, or joined again
+  CountInToggle, // ScrollLock: the count-in off, or on with the set-up's clicks
+  Deroll,        // keypad 5: a chord's presses moved together (asks first)
+  Quantize,      // keypad *: every press to the step grid (asks first)
+  KeyLegends,    // Menu: the typing keys' legends on the on-screen keys, or none
   Count,  // not a command: how many there are, for the key table's check
 };
 

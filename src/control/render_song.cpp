@@ -11,20 +11,20 @@ int loadSongToRender(const char* name) {
   initMidi();
   state.capacity = kMaxCapacity;
   if (!allocateEventStore()) return kFileNotLoadable;
-  state.dataCount = 1;
+  setSongCount(1);
   writeEndMarker(0, 0);
   return readMidiFile(name);
 }
 
 int renderEventCount() { return state.dataCount > 0 ? state.dataCount - 1 : 0; }
 
-uint32_t renderEventTime(int i) { return store.times[i]; }
+uint32_t renderEventTime(int i) { return songEvent(i).time; }
 
 void sendRenderStart() { resyncChannels(); }
 
 void sendRenderEvent(int i) {
-  const uint8_t note = store.notes[i];
-  const uint8_t channel = store.channels[i];
+  const uint8_t note = songEvent(i).note;
+  const uint8_t channel = songEvent(i).channel;
   if (channel < 1 || channel > kChannelCount || !state.channelMask[channel - 1]) return;
   sendNote(channel, note & 0x7F, note & kReleaseBit ? 0 : 127);
 }

@@ -9,22 +9,27 @@
 #include "core/program_state.h"
 #include "editing/navigation.h"
 #include "files/load_save.h"
+#include "files/original_copy.h"
 #include "files/patch_names.h"
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
+#include "sequencer/undo_history.h"
 #include "sequencer/keyboard_input.h"
 #include "sequencer/manuals.h"
 #include "sequencer/midi_input.h"
 #include "control/command_map.h"
 #include "control/transport.h"
 #include "control/wait_input.h"
+#include "editing/edits.h"
 #include "settings/channel_settings.h"
+#include "settings/count_in_setting.h"
 #include "settings/metronome.h"
 #include "settings/performance_options.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
+#include "ui/keyboard_display.h"
 #include "ui/message_line.h"
 #include "ui/screen_layout.h"
 
@@ -218,9 +223,9 @@ int runProgram(int argc, const char* const* argv) {
   parkPointer();
   showPointer();
 
-  state.dataCount = 1;
+  setSongCount(1);
   writeEndMarker(0, 0);
-  state.undoCount = 0;
+  clearUndoHistory();
 
   // Said for ten seconds without waiting: the other outputs, loading and
   // saving still work meanwhile.
@@ -244,13 +249,19 @@ int runProgram(int argc, const char* const* argv) {
 void resetProgram() {
   resetProgramState();
   releaseEventStore();
+  clearUndoHistory();
+  setUndoSteps(kDefaultUndoSteps);
   resetKeyboard();
   resetMidiInput();
   resetManuals();
+  resetKeyboardDisplay();
   resetTimedMessage();
   resetTransport();
   setClickArmed(false);
   installWaitInput();
+  resetCountIn();
+  resetDerollWindow();
+  forgetLoadedFile();
 }
 
 void shutdownProgram() {

@@ -9,11 +9,16 @@
 #include "realtime/midi_out.h"
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
+#include "sequencer/key_legends.h"
 #include "sequencer/keyboard_input.h"
 #include "sequencer/midi_input.h"
+#include "sequencer/undo_history.h"
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "control/command_map.h"
+#include "control/count_in.h"
+#include "editing/edits.h"
+#include "settings/count_in_setting.h"
 #include "ui/graphics.h"
 #include "ui/keyboard_display.h"
 #include "ui/message_line.h"
@@ -24,17 +29,19 @@
 // [SECTION] Ready and record
 // [SECTION] Play
 // [SECTION] Play+record
+// [SECTION] Count-in
 
 namespace {
 
 // Working fields of the loops (not part of the program state).
 struct TransportLoop {
   int32_t writeIndex;        // next event goes here (ready, record, play+record); next to play in play
-  int32_t sourceIndex;       // play+record: next backup event to merge
+  int32_t sourceIndex;       // play+record: next source event to merge
   int16_t previousScanCode;  // reference value for detecting a new key event
   int16_t sourceLive;        // play+record: 1 until the old song is used up
   uint32_t savedCounter;     // tickCounter kept during a pause
   int16_t freshReference;    // 1: the ready loop reads a new reference before its next key test
+  Next countInLeadsTo;       // the take a count-in begins: Ready (recording) or PlayRecord
 };
 
 TransportLoop transport;
@@ -66,6 +73,9 @@ void runTransport() {
         startPlayRecord();
         next = playRecordLoop();
         break;
+      case Next::CountIn: next = countInThenTake(); break;
+      case Next::RecordLoop: next = readyLoop(); break;
+      case Next::PlayRecordLoop: next = playRecordLoop(); break;
       case Next::Exit:
       case Next::Stay:
         next = Next::Ready;
@@ -116,14 +126,15 @@ void setBackWriteIndex(int floor) { transport.writeIndex = std::max(transport.wr
 void stampKeyEvent(uint32_t now, bool notBeforePrevious) {
   int i = transport.writeIndex;
   if (i < 0 || i >= state.capacity) return;
-  if (notBeforePrevious && i > 0 && store.times[i - 1] > now) now = store.times[i - 1];
-  store.times[i] = now;
+  if (notBeforePrevious && i > 0 && songEvent(i - 1).time > now) now = songEvent(i - 1).time;
+  setEventTime(i, now);
 }
 
-void soundEvent(uint8_t note, uint8_t channel) {
+void soundEvent(const SongEvent& event) {
+  const int channel = event.channel;
   if (channel < 1 || channel > kChannelCount || !state.channelMask[channel - 1]) return;
-  bool press = !(note & kReleaseBit);
-  int number = note & 0x7F;
+  bool press = !(event.note & kReleaseBit);
+  int number = event.note & 0x7F;
   sendNote(channel, number, press ? 127 : 0);
   showKeyHighlight(number, press ? 1 : 0);
 }
@@ -135,7 +146,7 @@ bool releaseDuringPause(uint8_t code) {
   if (!releasesHeldKey(code)) return false;
   stampKeyEvent(transport.savedCounter, true);
   transport.writeIndex += releaseKey(code, transport.writeIndex);
-  state.dataCount = static_cast<int16_t>(transport.writeIndex);
+  setSongCount(transport.writeIndex);
   return true;
 }
 
@@ -159,7 +170,7 @@ void inputDuringHold(bool recording) {
     }
     stampKeyEvent(transport.savedCounter, true);
     transport.writeIndex += playInputNote(note, transport.writeIndex);
-    state.dataCount = static_cast<int16_t>(transport.writeIndex);
+    setSongCount(transport.writeIndex);
   }
 }
 
@@ -222,16 +233,16 @@ bool recording() { return state.dataCount == 0; }
 void endTake() {
   if (!recording()) return;
   int i = transport.writeIndex;
-  writeEndMarker(i, store.times[i]);
-  state.dataCount = static_cast<int16_t>(i + 1);
+  writeEndMarker(i, songEvent(i).time);
+  setSongCount(i + 1);
 }
 
 // In the ready state the rule drops the live events written after the
-// song. A song that itself ends past the limit (play+record's closing copy
-// and step recording keep what fits) leaves no room for them: its keys
-// sound, are stored while an entry is left, and never act as a stop.
+// song, and only those: it needs the twenty it sets back. A song that leaves
+// less room (play+record's closing copy and step recording keep what fits)
+// plays its keys with no stop; they are stored while an entry is left.
 bool liveEventsFillStore() {
-  return storeNearlyFull() && (recording() || state.dataCount <= state.capacity - kFullMargin);
+  return storeNearlyFull() && (recording() || transport.writeIndex - kSetBack >= state.dataCount);
 }
 
 // A command that waited for typed characters: the keys typed into it must
@@ -249,15 +260,25 @@ void takeReference(KeyReference reference) {
 }  // namespace
 
 int undoCommand() {
-  if (state.undoCount == 0 || state.dataCount == 0) return 0;
+  if (!canUndo() || state.dataCount == 0) return 0;
   int yes = askYesNo("really undo? (y-n)");
   afterPrompt();
   if (!yes) return 0;
-  restoreBackup();
+  undoStep();
+  return 1;
+}
+
+int redoCommand() {
+  if (!canRedo() || state.dataCount == 0) return 0;
+  int yes = askYesNo("really redo? (y-n)");
+  afterPrompt();
+  if (!yes) return 0;
+  redoStep();
   return 1;
 }
 
 Next readyKeyEvent(int code) {
+  followKeyLayout();
   if (code == lastNoteKey()) return Next::Stay;
   if (liveEventsFillStore()) {
     code = kScanEsc;
@@ -282,11 +303,31 @@ Next readyKeyEvent(int code) {
       return Next::Stay;
     case KeyCommand::Record:
       if (state.dataCount == 0) return Next::Stay;
-      takeBackup();
-      state.dataCount = 0;
+      if (countInClicks() > 0) {
+        transport.countInLeadsTo = Next::Ready;
+        return Next::CountIn;
+      }
+      recordUndoStep();
+      clearSong();
       return Next::Ready;
     case KeyCommand::PlayRecord:
-      return state.dataCount > 0 ? Next::PlayRecord : Next::Stay;
+      if (state.dataCount == 0) return Next::Stay;
+      if (countInClicks() > 0) {
+        transport.countInLeadsTo = Next::PlayRecord;
+        return Next::CountIn;
+      }
+      return Next::PlayRecord;
+    case KeyCommand::Deroll:
+    case KeyCommand::Quantize:
+      if (state.dataCount > 1) {
+        int done = command == KeyCommand::Deroll
+                       ? derollEvents(state.dataUse, derollWindow(), state.areaFrom, state.areaTo, state.channelMask)
+                       : quantizeEvents(state.dataUse, state.stepTicks, state.areaFrom, state.areaTo,
+                                        state.channelMask);
+        afterPrompt();
+        if (done) return Next::Ready;
+      }
+      return Next::Stay;
     case KeyCommand::Play:
       endTake();
       return Next::Play;
@@ -295,6 +336,8 @@ Next readyKeyEvent(int code) {
       return Next::Ready;
     case KeyCommand::Undo:
       return undoCommand() ? Next::Ready : Next::Stay;
+    case KeyCommand::Redo:
+      return redoCommand() ? Next::Ready : Next::Stay;
     case KeyCommand::Note: transport.writeIndex += pressKey(code, transport.writeIndex); return Next::Stay;
     case KeyCommand::Release: transport.writeIndex += releaseKey(code, transport.writeIndex); return Next::Stay;
     default: return Next::Stay;
@@ -361,17 +404,18 @@ Next readyLoop() {
 void startPlay() {
   transport.writeIndex = state.dataIndex;
   showStatus(kStatusPlay);
-  store.times[state.dataCount - 1] = kEndTime;
+  setEventTime(state.dataCount - 1, kEndTime);
   parkPointerIfOverKeys();
   state.metronomeOn = 0;
   showMetronomeState(0);
   resyncChannels();
   // Wide arithmetic: a late event time times 100 does not fit 32 bits.
-  uint64_t start = uint64_t{store.times[transport.writeIndex]} * 100 / static_cast<uint64_t>(state.playbackSpeed);
+  uint64_t start = uint64_t{songEvent(transport.writeIndex).time} * 100 / static_cast<uint64_t>(state.playbackSpeed);
   setClock(start > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(start));
 }
 
 Next playKeyEvent(int code) {
+  followKeyLayout();
   KeyCommand command = keyCommandFor(code, KeyState::Play);
   switch (command) {
     case KeyCommand::Stop: return Next::Ready;
@@ -390,8 +434,8 @@ Next playLoop() {
     int i = transport.writeIndex;
     // The end marker ends play by its place, whatever its time.
     if (i >= state.dataCount - 1) return Next::Ready;
-    if (store.times[i] <= playTime()) {
-      soundEvent(store.notes[i], store.channels[i]);
+    if (songEvent(i).time <= playTime()) {
+      soundEvent(songEvent(i));
       transport.writeIndex = i + 1;
       continue;
     }
@@ -400,7 +444,7 @@ Next playLoop() {
     InputEvent note;
     while (nextInputEvent(&note))
       if (!takePedal(note)) playInputNote(note, kSoundOnly);
-    wakeAtPlayTime(store.times[i]);
+    wakeAtPlayTime(songEvent(i).time);
     ClickOutcome click = pollClick(LoopKind::Play);
     uint8_t code;
     switch (click.kind) {
@@ -428,26 +472,24 @@ namespace {
 // early the song gets its own end marker there.
 bool closingCopyFits() {
   int s = transport.sourceIndex, w = transport.writeIndex;
-  if (s >= state.undoCount) return false;
-  return w < state.capacity - 1 || (w < state.capacity && store.backupNotes[s] == kEndMarker);
+  if (s >= takeSourceCount()) return false;
+  return w < state.capacity - 1 || (w < state.capacity && sourceEvent(s).note == kEndMarker);
 }
 
 void closeTake() {
   bool endCopied = false;
   while (closingCopyFits()) {
     int s = transport.sourceIndex, w = transport.writeIndex;
-    store.times[w] = store.backupTimes[s];
-    store.notes[w] = store.backupNotes[s];
-    store.channels[w] = store.backupChannels[s];
-    endCopied = store.backupNotes[s] == kEndMarker;
+    putEvent(w, sourceEvent(s));
+    endCopied = sourceEvent(s).note == kEndMarker;
     ++transport.writeIndex;
     ++transport.sourceIndex;
     if (endCopied) break;
   }
-  state.dataCount = static_cast<int16_t>(transport.writeIndex);
+  setSongCount(transport.writeIndex);
   if (!endCopied) {
     writeEndMarker(transport.writeIndex, kEndTime);
-    state.dataCount = static_cast<int16_t>(transport.writeIndex + 1);
+    setSongCount(transport.writeIndex + 1);
   }
 }
 
@@ -466,27 +508,30 @@ Next endFullTake() {
 bool sourceEventDue() {
   int s = transport.sourceIndex;
   // The old song's end marker is never merged: the closing copy takes it.
-  return s < state.undoCount - 1 && store.backupNotes[s] != kEndMarker &&
-         store.backupTimes[s] <= state.tickCounter.load();
+  return s < takeSourceCount() - 1 && sourceEvent(s).note != kEndMarker &&
+         sourceEvent(s).time <= state.tickCounter.load();
 }
 
 }  // namespace
 
-void startPlayRecord() {
-  store.times[state.dataCount - 1] = kEndTime;
+void startPlayRecord(bool afterCountIn) {
+  setEventTime(state.dataCount - 1, kEndTime);
   transport.writeIndex = transport.sourceIndex = state.dataIndex;
-  takeBackup();
+  recordUndoStep();
+  keepTakeSource();
   showStatus(kStatusPlayRecord);
+  transport.sourceLive = 1;
+  if (afterCountIn) return;
   parkPointerIfOverKeys();
   resyncChannels();
-  setClock(state.dataIndex == 0 ? 0 : store.times[state.dataIndex]);
-  transport.sourceLive = 1;
+  setClock(state.dataIndex == 0 ? 0 : songEvent(state.dataIndex).time);
   // A running metronome clicks on the next tick.
   state.metronomeCount = static_cast<int16_t>(state.metronomeTicks.load() - 1);
   scheduleClick();
 }
 
 Next playRecordKeyEvent(int code) {
+  followKeyLayout();
   if (code == lastNoteKey()) return Next::Stay;
   if (takeFillsStore()) return endFullTake();
   KeyCommand command = keyCommandFor(code, KeyState::PlayRecord);
@@ -500,7 +545,7 @@ Next playRecordKeyEvent(int code) {
   if (runSettingKey(command)) return Next::Stay;
   if (command == KeyCommand::Note) transport.writeIndex += pressKey(code, transport.writeIndex);
   if (command == KeyCommand::Release) transport.writeIndex += releaseKey(code, transport.writeIndex);
-  state.dataCount = static_cast<int16_t>(transport.writeIndex);
+  setSongCount(transport.writeIndex);
   return Next::Stay;
 }
 
@@ -510,7 +555,7 @@ Next playRecordInputNote(const InputEvent& note) {
   if (takeFillsStore()) return endFullTake();
   stampKeyEvent(state.tickCounter.load(), true);
   transport.writeIndex += playInputNote(note, transport.writeIndex);
-  state.dataCount = static_cast<int16_t>(transport.writeIndex);
+  setSongCount(transport.writeIndex);
   return Next::Stay;
 }
 
@@ -523,18 +568,16 @@ Next playRecordLoop() {
     if (sourceEventDue()) {
       if (takeFillsStore()) return endFullTake();
       int s = transport.sourceIndex, w = transport.writeIndex;
-      store.times[w] = store.backupTimes[s];
-      store.notes[w] = store.backupNotes[s];
-      store.channels[w] = store.backupChannels[s];
-      soundEvent(store.notes[w], store.channels[w]);
+      putEvent(w, sourceEvent(s));
+      soundEvent(songEvent(w));
       transport.writeIndex = w + 1;
-      state.dataCount = static_cast<int16_t>(transport.writeIndex);
+      setSongCount(transport.writeIndex);
       transport.sourceIndex = s + 1;
       continue;
     }
     if (transport.sourceLive) {
       int s = transport.sourceIndex;
-      if (s >= state.undoCount - 1 || store.backupNotes[s] == kEndMarker) {
+      if (s >= takeSourceCount() - 1 || sourceEvent(s).note == kEndMarker) {
         showStatus(kStatusRecord);
         transport.sourceLive = 0;
       }
@@ -546,7 +589,7 @@ Next playRecordLoop() {
       if (next != Next::Stay) return next;
       continue;
     }
-    if (transport.sourceLive) wakeAtTick(store.backupTimes[transport.sourceIndex]);
+    if (transport.sourceLive) wakeAtTick(sourceEvent(transport.sourceIndex).time);
     ClickOutcome click = pollClick(LoopKind::PlayRecord);
     uint8_t code;
     switch (click.kind) {
@@ -567,4 +610,49 @@ Next playRecordLoop() {
     Next next = playRecordKeyEvent(code);
     if (next != Next::Stay) return next;
   }
+}
+
+// [SECTION] Count-in
+namespace {
+
+// The pickups, written after the song during the count-in, go to the
+// take's start with its time.
+void movePickups(int32_t from, int32_t end, int32_t to, uint32_t time) {
+  for (int32_t i = from; i < end; ++i, ++to) {
+    SongEvent event = songEvent(i);
+    event.time = time;
+    putEvent(to, event);
+  }
+}
+
+}  // namespace
+
+Next countInThenTake() {
+  CountInRun run{transport.countInLeadsTo == Next::PlayRecord, static_cast<uint8_t>(transport.previousScanCode),
+                 state.dataCount, state.dataCount};
+  CountInEnd end = runCountIn(run);
+  transport.previousScanCode = run.reference;
+  if (end == CountInEnd::Exit) return Next::Exit;
+  if (end == CountInEnd::Stopped) return Next::Ready;
+  const int32_t pickups = run.writeIndex - run.firstPickup;
+  if (!run.playRecord) {
+    // The clock already runs from the take's time 0.
+    recordUndoStep();
+    movePickups(run.firstPickup, run.writeIndex, 0, 0);
+    clearSong();
+    transport.writeIndex = pickups;
+    refreshPositions();
+    return Next::RecordLoop;
+  }
+  // The data index falls where the next click would have sounded (from the
+  // song's start, the take's time 0).
+  const int64_t zero = state.tickCounter.zeroAt.load();
+  const int32_t from = state.dataIndex;
+  const uint32_t time = songEvent(from).time;
+  startPlayRecord(true);
+  movePickups(run.firstPickup, run.writeIndex, from, time);
+  transport.writeIndex = from + pickups;
+  if (pickups > 0) setSongCount(transport.writeIndex);
+  state.tickCounter.zeroAt.store(zero - (from == 0 ? 0 : static_cast<int64_t>(time)));
+  return Next::PlayRecordLoop;
 }

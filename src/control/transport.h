@@ -9,6 +9,9 @@ enum class Next {
   Ready,       // run enterReady, then the ready loop (ready or record state)
   Play,        // start play from dataIndex, then the play loop
   PlayRecord,  // start play+record, then the play+record loop
+  CountIn,     // the count-in, then the take it leads to
+  RecordLoop,  // the ready loop of a recording begun after a count-in (no entry sequence)
+  PlayRecordLoop,  // the play+record loop of a take begun after a count-in
   Exit,        // run the shutdown sequence
   Stay,        // (inside a loop only) the running loop goes on
 };
@@ -22,8 +25,12 @@ void enterReady();
 Next readyLoop();
 void startPlay();
 Next playLoop();
-void startPlayRecord();
+// After a count-in the sound is already reset and the clock and the
+// metronome keep the count-in's pace.
+void startPlayRecord(bool afterCountIn = false);
 Next playRecordLoop();
+// F5 or F6 with the count-in on: the clicks, then the take begun.
+Next countInThenTake();
 
 // The ready loop's handling of one new key event (also the transport
 // buttons, which arrive as the scan codes of their keys).
@@ -33,6 +40,8 @@ Next playKeyEvent(int code);
 Next playRecordKeyEvent(int code);
 // The undo command: asks, restores the backup; returns 1 when it ran.
 int undoCommand();
+// The redo command: asks in the same way, brings back what undo took back.
+int redoCommand();
 
 // The write index is past capacity - 10: the key event becomes a stop.
 bool storeNearlyFull();

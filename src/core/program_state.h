@@ -64,7 +64,7 @@ struct ProgramState {
   // Event store bookkeeping.
   int16_t capacity;   // events per array, fixed for the run
   int16_t dataCount;  // events in the working copy with the end marker; 0 while recording
-  int16_t undoCount;  // events in the backup copy undo restores; 0 = nothing to undo
+  int16_t undoCount;  // events of the song undo restores; 0 = nothing to undo (sequencer/undo_history)
 
   // Positions and edit options.
   int16_t dataIndex;                  // current event, 0..dataCount-2

@@ -1,6 +1,7 @@
 #include "core/program_state.h"
 #include "editing/edits.h"
 #include "sequencer/event_store.h"
+#include "sequencer/undo_history.h"
 #include "settings/performance_options.h"
 #include "ui/keyboard_display.h"
 #include "ui/message_line.h"
@@ -19,7 +20,7 @@ uint32_t heldTime(int64_t t) {
 }  // namespace
 
 void rescaleEventTimes(int dataUse, int percent, int areaFrom, int areaTo) {
-  takeBackup();
+  const SongEvent* before = recordUndoStep();
   if (percent <= 0) return;
   const int32_t n = state.dataCount;
   int32_t first = 0, last = n - 2;
@@ -30,16 +31,16 @@ void rescaleEventTimes(int dataUse, int percent, int areaFrom, int areaTo) {
   if (first < 0) first = 0;
   if (last > n - 2) last = n - 2;
   if (first > last) return;
-  const uint32_t base = store.times[first];
+  const uint32_t base = before[first].time;
   // The product of an offset and 100 leaves 32 bits beyond about 82 hours
   // from base, so it is formed in 64.
   for (int32_t k = first; k <= last; ++k) {
-    const uint32_t offset = store.times[k] - base;
-    store.times[k] = heldTime(int64_t{base} + int64_t{offset} * 100 / percent);
+    const uint32_t offset = before[k].time - base;
+    setEventTime(k, heldTime(int64_t{base} + int64_t{offset} * 100 / percent));
   }
   // The events behind the area move by as much as the area grew or shrank.
-  const int64_t moved = int64_t{store.times[last]} - int64_t{store.backupTimes[last]};
-  for (int32_t k = last + 1; k <= n - 2; ++k) store.times[k] = heldTime(int64_t{store.times[k]} + moved);
+  const int64_t moved = int64_t{songEvent(last).time} - int64_t{before[last].time};
+  for (int32_t k = last + 1; k <= n - 2; ++k) setEventTime(k, heldTime(int64_t{before[k].time} + moved));
 }
 
 int changeSpeed(int dataUse, int percent, int areaFrom, int areaTo) {

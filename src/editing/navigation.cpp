@@ -36,7 +36,7 @@ int32_t timeDigitStep(int x) {
 // while a recording runs (n = 0).
 int32_t lastEvent() { return int32_t{state.dataCount} - 2; }
 
-int16_t tenthsOfEvent(int32_t k) { return tenthsOf(store.times[k]); }
+int16_t tenthsOfEvent(int32_t k) { return tenthsOf(songEvent(k).time); }
 
 }  // namespace
 

@@ -4,9 +4,11 @@
 #include "editing/edits.h"
 #include "platform/platform.h"
 #include "sequencer/event_store.h"
+#include "sequencer/key_legends.h"
 #include "sequencer/keyboard_input.h"
 #include "sequencer/manuals.h"
 #include "sequencer/midi_input.h"
+#include "sequencer/undo_history.h"
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "ui/font.h"
@@ -65,7 +67,7 @@ bool stepInputNote(StepTake& t, int note, bool press, int velocity) {
   if (stores && t.w + 1 + t.rest > state.capacity) return false;
   int at = kSoundOnly;
   if (stores) {
-    store.times[t.w] = t.stepTime;
+    setEventTime(t.w, t.stepTime);
     at = t.w;
   }
   t.w += press ? pressInputNote(note, velocity, at) : releaseInputNote(note, at);
@@ -104,17 +106,17 @@ int stepRecord(int dataIndex, int stepTicks) {
   if (!askYesNo("really step-record beginning at data index?")) return 0;
   showStatus(kStatusRecord);
   const int32_t n = state.dataCount;
-  store.times[n - 1] = kEndTime;
+  setEventTime(n - 1, kEndTime);
   state.metronomeOn = 0;
   showMetronomeState(0);
   showRecordingMark(true);
-  takeBackup();
+  const SongEvent* before = recordUndoStep();
 
   int32_t r = 0, w = 0;
   bool storing = true;
   int bar = 1, step = 0;
   if (dataIndex < 0 || dataIndex > n - 2) dataIndex = 0;
-  uint32_t stepTime = n == 1 ? 0 : store.backupTimes[dataIndex];
+  uint32_t stepTime = n == 1 ? 0 : before[dataIndex].time;
   // The keys typed while the question waited were not taken: the first
   // reference is the last byte alone, so that none of them is replayed.
   uint8_t handled = keyboardLatestAfterWait();
@@ -128,13 +130,7 @@ int stepRecord(int dataIndex, int stepTicks) {
   for (;;) {
     // Old events up to the step time; the end marker's index stops this even
     // when a loaded song holds times at or beyond the end marker's.
-    while (r < n - 1 && store.backupTimes[r] <= stepTime) {
-      store.times[w] = store.backupTimes[r];
-      store.notes[w] = store.backupNotes[r];
-      store.channels[w] = store.backupChannels[r];
-      ++r;
-      ++w;
-    }
+    while (r < n - 1 && before[r].time <= stepTime) putEvent(w++, before[r++]);
     if (consoleCharWaiting()) consoleDiscardChar();
     const uint8_t code = nextKeyEvent(handled);
     if (code == handled) {
@@ -143,6 +139,7 @@ int stepRecord(int dataIndex, int stepTicks) {
       continue;
     }
     handled = code;
+    followKeyLayout();
 
     // The song as it would end now is what is written so far plus the rest
     // of the old song with its end marker; a stored event that would not fit
@@ -155,12 +152,7 @@ int stepRecord(int dataIndex, int stepTicks) {
       const int note = keyNoteOn(code, channel);
       if (note != kNoNote) {
         pressed[code] = true;
-        if (stores) {
-          store.times[w] = stepTime;
-          store.notes[w] = static_cast<uint8_t>(note);
-          store.channels[w] = static_cast<uint8_t>(channel);
-          ++w;
-        }
+        if (stores) putEvent(w++, SongEvent{stepTime, static_cast<uint8_t>(note), static_cast<uint8_t>(channel), kTypedVelocity});
         showKeyHighlight(note, 1);
       }
     } else if (!pressed[code - 128]) {
@@ -169,17 +161,14 @@ int stepRecord(int dataIndex, int stepTicks) {
       const int channel = manualChannel(code - 128);
       const int note = keyNoteOff(code - 128, channel);
       if (note != kNoNote) {
-        if (stores) {
-          store.times[w] = stepTime;
-          store.notes[w] = static_cast<uint8_t>(note + kReleaseBit);
-          store.channels[w] = static_cast<uint8_t>(channel);
-          ++w;
-        }
+        if (stores) putEvent(w++, SongEvent{stepTime, static_cast<uint8_t>(note + kReleaseBit),
+                                            static_cast<uint8_t>(channel), kTypedVelocity});
         pressed[code - 128] = false;
         showKeyHighlight(note, 0);
       }
     }
     if (code == kScanEsc) break;
+    if (code == kScanMenu) toggleKeyLegends();
     if (code == kScanAlt) {
       storing = !storing;
       showRecordingMark(storing);
@@ -197,14 +186,8 @@ int stepRecord(int dataIndex, int stepTicks) {
     }
   }
 
-  while (r < n) {
-    store.times[w] = store.backupTimes[r];
-    store.notes[w] = store.backupNotes[r];
-    store.channels[w] = store.backupChannels[r];
-    ++r;
-    ++w;
-  }
-  state.dataCount = static_cast<int16_t>(w);
+  while (r < n) putEvent(w++, before[r++]);
+  setSongCount(w);
 
   hidePointer();
   fillBox(255, 260, 308, 267, kBackground);

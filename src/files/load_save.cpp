@@ -9,6 +9,7 @@
 #include "core/program_state.h"
 #include "files/midi_file.h"
 #include "realtime/midi_out.h"
+#include "sequencer/undo_history.h"
 #include "settings/channel_settings.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
@@ -93,12 +94,14 @@ void loadSongShowing(void (*show)(int code)) {
     showVolume(state.channel.volume[k]);
     showSustain(state.channel.sustain[k]);
     state.dataIndex = 0;
+    // The loaded song brings its own channel settings, which undo would not
+    // give back: the history starts again with it. A failed load changed
+    // nothing, and what could be undone still can.
+    clearUndoHistory();
   } else {
     show(result);
   }
   showStatus(kStatusReady);
-  // The reader used the backup copy as its scratch space, loaded or not.
-  state.undoCount = 0;
 }
 
 void showTimedFileMessage(int code) {

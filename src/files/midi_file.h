@@ -22,6 +22,11 @@ enum FileResult : int {
 // Saves the working copy and the channel settings; returns 1 when the file
 // was written whole and put in place, 0 otherwise.
 int writeMidiFile(const char* name);
+// Whether a save of the song and settings now would write `bytes` again:
+// the file is one SONTRIX wrote (its conductor track says so) and the song
+// holds all of it. The channel tracks' names may differ: they are made from
+// the patch list in use.
+bool songWouldBeSavedAs(const uint8_t* bytes, size_t size);
 // Loads a file into the store; returns a FileResult.
 int readMidiFile(const char* name);
 int readMidiBytes(const uint8_t* bytes, size_t size);

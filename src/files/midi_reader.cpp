@@ -11,17 +11,17 @@
 // pass merge the tracks into the store and take the settings, so a file found
 // damaged or unloadable in any of its tracks leaves the song and its channel
 // settings exactly as they were. The scan and both passes run the same code;
-// the trial pass knows the times of the notes it has seen (kept in the backup
-// copy, the load's scratch space), so it stops where the merging pass will
+// the trial pass knows the times of the notes it has seen (kept in the load's
+// scratch space), so it stops where the merging pass will
 // find the store full, and a flaw beyond that point is never looked at by
 // either.
 //
 // The merging pass gathers each track's notes, already in time order, as a
-// run of the backup copy, and merges all runs into the working copy at once
+// run of the scratch, and merges all runs into the working copy at once
 // through a heap, earlier tracks first at equal times. The last track, or the
 // one in which the trial found the store filling, is not gathered: its notes
 // go straight into the merge as they are read, so the load stops at the very
-// note the trial stopped at and the backup copy never needs more than the
+// note the trial stopped at and the scratch never needs more than the
 // store's capacity, and a file of one track is written straight into the
 // store.
 //
@@ -42,6 +42,7 @@
 #include "core/program_state.h"
 #include "files/byte_cursor.h"
 #include "files/midi_file.h"
+#include "files/original_copy.h"
 #include "platform/platform.h"
 #include "sequencer/event_store.h"
 
@@ -96,7 +97,7 @@ struct LoadPass {
   int32_t newCount;   // notes of the current track so far
 
   // The note times (and in the merge pass the events) of each earlier track,
-  // each a sorted run in the backup copy; how far each run is counted (the
+  // each a sorted run in the scratch; how far each run is counted (the
   // trial) or merged (the merge pass).
   int32_t runBegin[kMostTracks];
   int32_t runEnd[kMostTracks];
@@ -117,6 +118,8 @@ struct LoadPass {
 };
 
 LoadPass loadPass;  // static: the pass is about 5 KB
+// The load's scratch space, state.capacity events.
+std::vector<SongEvent> scratch;
 
 // ---------------------------------------------------------------------------
 // [SECTION] Tempo map
@@ -215,14 +218,14 @@ double storeTimeOf(LoadPass& p, uint64_t fileTime) {
 // ---------------------------------------------------------------------------
 // The write index has reached its limit: end the song there.
 int fillStore(LoadPass& p) {
-  writeEndMarker(p.writeAt, store.times[p.writeAt]);
-  state.dataCount = static_cast<int16_t>(p.writeAt + 1);
+  writeEndMarker(p.writeAt, songEvent(p.writeAt).time);
+  setSongCount(p.writeAt + 1);
   return kFileStoreFull;
 }
 
 bool runBefore(const LoadPass& p, int32_t a, int32_t b) {
-  uint32_t ta = store.backupTimes[p.runNext[a]];
-  uint32_t tb = store.backupTimes[p.runNext[b]];
+  uint32_t ta = scratch[p.runNext[a]].time;
+  uint32_t tb = scratch[p.runNext[b]].time;
   return ta < tb || (ta == tb && a < b);
 }
 
@@ -263,16 +266,13 @@ void beginMerge(LoadPass& p) {
 }
 
 bool oldEventAtOrBefore(const LoadPass& p, uint32_t time) {
-  return p.heapSize > 0 && store.backupTimes[p.runNext[p.heap[0]]] <= time;
+  return p.heapSize > 0 && scratch[p.runNext[p.heap[0]]].time <= time;
 }
 
 int moveOldEvent(LoadPass& p) {
   int32_t run = p.heap[0];
   int32_t j = p.runNext[run]++;
-  int32_t k = p.writeAt++;
-  store.times[k] = store.backupTimes[j];
-  store.notes[k] = store.backupNotes[j];
-  store.channels[k] = store.backupChannels[j];
+  putEvent(p.writeAt++, scratch[j]);
   if (p.runNext[run] == p.runEnd[run]) p.heap[0] = p.heap[--p.heapSize];
   if (p.heapSize > 0) siftDown(p);
   return p.writeAt > p.limit ? fillStore(p) : kGoOn;
@@ -290,34 +290,27 @@ void mergeRest(LoadPass& p) {
   int32_t run = p.heap[0];
   int32_t from = p.runNext[run];
   size_t n = static_cast<size_t>(p.runEnd[run] - from);
-  std::memcpy(store.times + p.writeAt, store.backupTimes + from, n * sizeof store.times[0]);
-  std::memcpy(store.notes + p.writeAt, store.backupNotes + from, n);
-  std::memcpy(store.channels + p.writeAt, store.backupChannels + from, n);
+  copyEvents(scratch.data() + from, static_cast<int>(n), p.writeAt);
   p.writeAt += static_cast<int32_t>(n);
   p.heapSize = 0;
   assert(p.writeAt <= p.limit);
 }
 
-int mergeNote(LoadPass& p, uint32_t time, uint8_t noteByte, uint8_t channel) {
+int mergeNote(LoadPass& p, const SongEvent& note) {
   // At equal times the earlier tracks' events come first.
-  while (oldEventAtOrBefore(p, time)) {
+  while (oldEventAtOrBefore(p, note.time)) {
     if (moveOldEvent(p) != kGoOn) return kFileStoreFull;
   }
-  int32_t k = p.writeAt++;
-  store.times[k] = time;
-  store.notes[k] = noteByte;
-  store.channels[k] = channel;
+  putEvent(p.writeAt++, note);
   return p.writeAt > p.limit ? fillStore(p) : kGoOn;
 }
 
 // The merge pass keeps a note of a track that does not fill the store in
 // the track's run; there is room, as the trial found.
-void gatherNote(LoadPass& p, uint32_t time, uint8_t noteByte, uint8_t channel) {
+void gatherNote(LoadPass& p, const SongEvent& note) {
   int32_t slot = p.count + p.newCount++;
   assert(slot < state.capacity);
-  store.backupTimes[slot] = time;
-  store.backupNotes[slot] = noteByte;
-  store.backupChannels[slot] = channel;
+  scratch[slot] = note;
 }
 
 // The trial pass counts where the merge pass would write this note: after
@@ -328,14 +321,14 @@ int countNote(LoadPass& p, uint32_t time) {
   int32_t slot = p.count + p.newCount;
   // Past the capacity this track fills the store anyway, so no later track
   // needs its times.
-  if (slot < state.capacity) store.backupTimes[slot] = time;
+  if (slot < state.capacity) scratch[slot].time = time;
   ++p.newCount;
   if (!p.counting) {
     if (p.count + p.newCount <= p.limit) return kGoOn;
     p.counting = true;
   }
   for (int32_t r = 0; r < p.runCount; ++r) {
-    while (p.runNext[r] < p.runEnd[r] && store.backupTimes[p.runNext[r]] <= time) {
+    while (p.runNext[r] < p.runEnd[r] && scratch[p.runNext[r]].time <= time) {
       ++p.runNext[r];
       ++p.oldAtOrBefore;
     }
@@ -390,8 +383,9 @@ int takeNote(LoadPass& p, uint64_t fileTime, uint8_t note, bool release, uint8_t
   if (p.pass == Pass::Trial) return countNote(p, time);
   uint8_t noteByte = note == 0 ? kNoteZeroStoredAs : note;
   if (release) noteByte |= kReleaseBit;
-  if (p.track == p.streamTrack) return mergeNote(p, time, noteByte, channel);
-  gatherNote(p, time, noteByte, channel);
+  const SongEvent event{time, noteByte, channel, kTypedVelocity};
+  if (p.track == p.streamTrack) return mergeNote(p, event);
+  gatherNote(p, event);
   return kGoOn;
 }
 
@@ -633,8 +627,8 @@ int readFile(LoadPass& p) {
       mergeRest(p);
       p.count = p.writeAt;
     }
-    writeEndMarker(p.count, store.times[p.count]);
-    state.dataCount = static_cast<int16_t>(p.count + 1);
+    writeEndMarker(p.count, songEvent(p.count).time);
+    setSongCount(p.count + 1);
   }
   return kFileLoaded;
 }
@@ -678,6 +672,11 @@ int scanTempoMap(const uint8_t* bytes, size_t size) {
 // ---------------------------------------------------------------------------
 int readMidiBytes(const uint8_t* bytes, size_t size) {
   loadPass.fillTrack = kNoTrack;
+  try {
+    scratch.resize(static_cast<size_t>(state.capacity));
+  } catch (const std::bad_alloc&) {
+    return kFileNotLoadable;
+  }
   int result = scanTempoMap(bytes, size);
   if (result == kGoOn) result = runPass(Pass::Trial, bytes, size);
   if (result == kFileLoaded || result == kFileStoreFull) {
@@ -688,10 +687,12 @@ int readMidiBytes(const uint8_t* bytes, size_t size) {
   return result;
 }
 
-int readMidiFile(const char* name) {
+namespace {
+
+// Reads the file whole into `bytes`, and loads it.
+int loadFile(const char* name, std::vector<uint8_t>& bytes) {
   std::FILE* f = fileOpenForReading(name);
   if (!f) return kFileCannotOpen;
-  std::vector<uint8_t> bytes;
   int result = kGoOn;
   try {
     uint8_t block[16384];
@@ -711,4 +712,16 @@ int readMidiFile(const char* name) {
   std::fclose(f);
   if (result != kGoOn) return result;
   return readMidiBytes(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+int readMidiFile(const char* name) {
+  std::vector<uint8_t> bytes;
+  int result = loadFile(name, bytes);
+  // A file the load refused, or read over anything of, is kept by the first
+  // save over it.
+  rememberLoadedFile(name, result == kFileCannotOpen ||
+                               (result == kFileLoaded && songWouldBeSavedAs(bytes.data(), bytes.size())));
+  return result;
 }

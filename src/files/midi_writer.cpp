@@ -4,12 +4,15 @@
 // The whole file is built in a fixed image in memory first, so every track's
 // length is simply the bytes it took. The machine then puts the image in
 // place of the file (fileReplaceContents), which a failed save leaves whole.
+// A file the song was loaded from but does not hold whole is kept beside it
+// first (original_copy.h).
 
 #include <cstdio>
 #include <cstring>
 
 #include "core/program_state.h"
 #include "files/midi_file.h"
+#include "files/original_copy.h"
 #include "files/patch_names.h"
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
@@ -125,8 +128,9 @@ void putChannelTrack(int k) {
   int32_t eventCount = state.dataCount - 1;  // the end marker is not written
   if (eventCount > kMaxCapacity) eventCount = kMaxCapacity;
   for (int32_t i = 0; i < eventCount; ++i) {
-    if (store.channels[i] != channel) continue;
-    uint32_t time = store.times[i];
+    const SongEvent& event = songEvent(i);
+    if (event.channel != channel) continue;
+    uint32_t time = event.time;
     // An event earlier than its predecessor is written at the same time, never
     // with a wrapped delta, and the later events keep their own times.
     putVariableLength(time > prev ? time - prev : 0);
@@ -134,7 +138,7 @@ void putChannelTrack(int k) {
     // these files; every other event relies on running status.
     if (prev == 0) put(noteOn);
     if (time > prev) prev = time;
-    uint8_t noteByte = store.notes[i];
+    uint8_t noteByte = event.note;
     put(noteByte & 0x7F);
     put(noteByte & kReleaseBit ? 0 : kPressVelocity);
   }
@@ -155,9 +159,48 @@ void buildImage() {
   for (int k = 0; k < kChannelCount; ++k) putChannelTrack(k);
 }
 
+uint32_t bigEndian32(const uint8_t* b) {
+  return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+}
+
+// The channel track at `at` of `bytes`: where the events after its name
+// begin and where the track ends. False when it is no channel track that
+// begins with a name as the writer puts it.
+bool splitChannelTrack(const uint8_t* bytes, size_t size, size_t at, size_t& afterName, size_t& end) {
+  if (size - at < 12 || std::memcmp(bytes + at, "MTrk", 4) != 0) return false;
+  size_t length = bigEndian32(bytes + at + 4);
+  const uint8_t* body = bytes + at + 8;
+  if (length > size - at - 8 || length < 4 || body[0] != 0x00 || body[1] != 0xFF || body[2] != 0x03 ||
+      body[3] >= 0x80 || body[3] > length - 4)
+    return false;
+  afterName = at + 12 + body[3];
+  end = at + 8 + length;
+  return true;
+}
+
 }  // namespace
 
 int writeMidiFile(const char* name) {
+  if (!keepLoadedFileBeforeSave(name)) return 0;
   buildImage();
   return fileReplaceContents(name, image.bytes, image.size) ? 1 : 0;
+}
+
+bool songWouldBeSavedAs(const uint8_t* bytes, size_t size) {
+  image.size = 0;
+  putHeader();
+  putConductorTrack();
+  if (size < image.size || std::memcmp(bytes, image.bytes, image.size) != 0) return false;
+  size_t at = image.size;
+  for (int k = 0; k < kChannelCount; ++k) {
+    size_t imageAt = image.size;
+    putChannelTrack(k);
+    size_t imageRest, imageEnd, rest, end;
+    if (!splitChannelTrack(image.bytes, image.size, imageAt, imageRest, imageEnd) ||
+        !splitChannelTrack(bytes, size, at, rest, end) || end - rest != imageEnd - imageRest ||
+        std::memcmp(bytes + rest, image.bytes + imageRest, end - rest) != 0)
+      return false;
+    at = end;
+  }
+  return at == size;
 }

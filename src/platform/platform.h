@@ -7,6 +7,7 @@
 // [SECTION] Display
 // [SECTION] Mouse driver
 // [SECTION] Keyboard controller and console character queue
+// [SECTION] Keyboards attached
 // [SECTION] System timer and BIOS time of day
 // [SECTION] MIDI interface (MPU-401 in UART mode)
 // [SECTION] MIDI input
@@ -92,6 +93,7 @@ enum ScanCode : uint8_t {
   kScanF8 = 66,
   kScanF9 = 67,
   kScanF10 = 68,
+  kScanMenu = 93,  // after its E0 prefix
   kScanF10Release = 196,
 };
 
@@ -118,6 +120,31 @@ void consoleDiscardChar();
 // data port shows only the last scan code delivered, as the real controller
 // would, so the keys typed into a prompt are not replayed as notes.
 int consoleReadChar();
+
+// The character printed on the key of a make code (set 1) in the user's
+// layout, from the window system's key map, as a Unicode code point: a
+// letter in upper case, U+2190 for Backspace, U+21E5 for Tab, U+21B5 for
+// Enter; 0 where the
+// machine does not know. It follows the key map when the user switches
+// layouts. The simulated machine has a US keyboard.
+uint32_t keyboardKeyLegend(uint8_t makeCode);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Keyboards attached
+// What each keyboard says of itself: how many keys it can report at once.
+// ---------------------------------------------------------------------------
+constexpr int kKeysAtOnceUnknown = -1;  // it says nothing (PS/2, most laptops) or nothing readable
+constexpr int kKeysAtOnceEvery = 0;     // a bit for every key
+constexpr int kKeyboardNameSize = 64;
+constexpr int kMaxKeyboards = 8;
+
+struct KeyboardDevice {
+  char name[kKeyboardNameSize];  // as the system names it
+  int keysAtOnce;                // keys besides the modifiers, or one of the two above
+};
+
+// Fills up to `max` entries; returns how many keyboards were found.
+int keyboardDevices(KeyboardDevice* out, int max);
 
 // ---------------------------------------------------------------------------
 // [SECTION] System timer and BIOS time of day
@@ -232,10 +259,27 @@ const char* processTakeNotice();
 // gives null at once, as a file that is not there does.
 std::FILE* fileOpenForReading(const char* name);
 // Makes `bytes` the whole contents of the file `name`, following a symbolic
-// link to the file it names. An existing file keeps its mode (and its group
-// where the user may give it); it is replaced only once the new contents are
-// on the disk, and stays whole when the save fails, except in a folder that
-// takes no new file, where a file the user may write is written in place.
+// link to the file it names. The contents go to a temporary first (nameless
+// where the file system allows, so a killed save leaves nothing behind) and
+// take the name only once they are on the disk; a new file never replaces one
+// made meanwhile. An existing file keeps its mode (and its group where the
+// user may give it), and stays whole when the save fails, except in a folder
+// that takes no new file, where a file the user may write is written in place.
 // False, with no file left behind, when the file cannot be created or the
 // user may not write it, or when a write fails.
 bool fileReplaceContents(const char* name, const uint8_t* bytes, size_t size);
+// Which file a name stands for now, links followed: two names of one file
+// give the same identity, a name of nothing gives {0, 0}. A file replaced by
+// a save is another file.
+struct FileIdentity {
+  uint64_t device;
+  uint64_t inode;
+};
+FileIdentity fileIdentity(const char* name);
+// Keeps a copy of the file `name` (links followed) as the new file
+// `copyName`, with the file's mode, written through a temporary as a save is;
+// nothing at `copyName` is ever replaced or written through. 0 when the copy
+// is kept, or when `copyName` is a file with the same contents already;
+// EEXIST when `copyName` is taken by anything else; another error number when
+// the copy cannot be made.
+int fileKeepCopy(const char* name, const char* copyName);

@@ -77,7 +77,7 @@ int pressKey(int scanCode, int writeIndex) {
   int note = keyNoteOn(scanCode, channel);
   if (note == kNoNote) return 0;
   int i = writeIndex;
-  writeLiveEvent(i, note, channel, stampedTime(i));
+  writeLiveEvent(i, note, channel, kTypedVelocity, stampedTime(i));
   keyboard.lastKey = static_cast<int16_t>(scanCode);
   free->scanCode = static_cast<int16_t>(scanCode);
   free->note = static_cast<int16_t>(note);
@@ -99,7 +99,7 @@ int releaseKey(int scanCode, int writeIndex) {
     sendSentNote(entry.channel, entry.sentNote, 0);
     entry.scanCode = 0;
     if (scanCode - kReleaseOffset == keyboard.lastKey) keyboard.lastKey = 0;
-    writeLiveEvent(i, note | kReleaseBit, entry.channel, time);
+    writeLiveEvent(i, note | kReleaseBit, entry.channel, kTypedVelocity, time);
     showKeyHighlight(note, 0);
   }
   return i - writeIndex;

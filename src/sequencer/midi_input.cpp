@@ -48,7 +48,7 @@ bool anyHeld() {
 void endHeldNote(int note, int& i, uint32_t time) {
   HeldInputNote& held = input.held[note];
   sendSentNote(held.channel, held.sent, 0);
-  writeLiveEvent(i, note | kReleaseBit, held.channel, time);
+  writeLiveEvent(i, note | kReleaseBit, held.channel, kTypedVelocity, time);
   held = {0, -1};
   showKeyHighlight(note, 0);
 }
@@ -95,7 +95,7 @@ int pressInputNote(int note, int velocity, int writeIndex) {
   held.channel = static_cast<int16_t>(channel);
   held.sent = static_cast<int16_t>(noteAsSent(channel, note));
   sendSentNote(channel, held.sent, velocity);
-  writeLiveEvent(i, note, channel, time);
+  writeLiveEvent(i, note, channel, kTypedVelocity, time);
   showKeyHighlight(note, 1);
   return i - writeIndex;
 }

@@ -3,6 +3,7 @@
 #include "core/program_state.h"
 #include "realtime/midi_out.h"
 #include "realtime/tick_service.h"
+#include "sequencer/key_legends.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
 
@@ -56,38 +57,45 @@ void showMasterVolume(int v) {
 void octaveDown() {
   if (state.octavePosition > -3) --state.octavePosition;
   showOctavePosition(state.octavePosition);
+  refreshKeyLegends();
 }
 
 void octaveMiddle() {
   state.octavePosition = -1;
   showOctavePosition(state.octavePosition);
+  refreshKeyLegends();
 }
 
 void octaveUp() {
   if (state.octavePosition < 1) ++state.octavePosition;
   showOctavePosition(state.octavePosition);
+  refreshKeyLegends();
 }
 
 void octaveSetFromStrip(int x) {
   // The thresholds are the left ends of the markers of -2 .. 1.
   state.octavePosition = static_cast<int16_t>(x < 99 ? -3 : x < 183 ? -2 : x < 267 ? -1 : x < 351 ? 0 : 1);
   showOctavePosition(state.octavePosition);
+  refreshKeyLegends();
 }
 
 void keyTranspositionDown() {
   if (state.keyTransposition > -11) --state.keyTransposition;
   showKeyTransposition(state.keyTransposition);
+  refreshKeyLegends();
 }
 
 void keyTranspositionUp() {
   if (state.keyTransposition < 11) ++state.keyTransposition;
   showKeyTransposition(state.keyTransposition);
+  refreshKeyLegends();
 }
 
 void keyTranspositionSetFromSlider(int x) {
   int v = (x - 470) / 2 - 11;
   state.keyTransposition = static_cast<int16_t>(v < -11 ? -11 : v > 11 ? 11 : v);
   showKeyTransposition(state.keyTransposition);
+  refreshKeyLegends();
 }
 
 void transpositionUp() {

@@ -18,6 +18,23 @@ void drawKeyboardStrip();
 // are ignored. Does not hide the pointer.
 void showKeyHighlight(int note, int on);
 void unmarkAllKeys();
+
+// The legends of the typing keys on the on-screen keys: for each note the
+// character printed on the upper and on the lower manual's key that plays it
+// (a Unicode code point; 0 for none).
+struct KeyLegends {
+  uint32_t upper[128];
+  uint32_t lower[128];
+};
+// Draws the strip's keys anew with the legends, or without them (null): as
+// they were before, marks included. While legends are shown, the white
+// keys' marks sit at their foot, under the two legends.
+void showKeyLegends(const KeyLegends* legends);
+// No legends, no marks: the strip's records as at start-up.
+void resetKeyboardDisplay();
+bool keyLegendsShown();
+// True when the legends shown are these.
+bool sameKeyLegends(const KeyLegends& legends);
 // Status lamp codes.
 enum StatusCode : int {
   kStatusPlay = 1,

@@ -158,13 +158,17 @@ void drawMusicDataPanel() {
 
 }  // namespace
 
-void buildMainScreen() {
+void loadFontFromSheet() {
   // The font is taken from the glyph sheet on a screen of its own, with
   // colour 15 made black so the sheet does not flash up white.
   displaySetVideoMode(kVideoModeGraphics);
   displayRemapPalette(kWhite, kPackedBlack);
   drawPicture(0, 0, "chars.pic");
   captureFont();
+}
+
+void buildMainScreen() {
+  loadFontFromSheet();
 
   displaySetVideoMode(kVideoModeGraphics);
   displayRemapPalette(kBlack, kPackedBlack);

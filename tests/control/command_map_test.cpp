@@ -121,7 +121,7 @@ void baseline(int dataCount = 10) {
   // In the small songs the positions stand where the next refresh would
   // repair them.
   state.dataIndex = dataCount > 5 ? 4 : 3;
-  state.timeIndex = dataCount > 5 ? tenthsOf(store.times[4]) : 7;
+  state.timeIndex = dataCount > 5 ? tenthsOf(songEvent(4).time) : 7;
   state.areaFrom = dataCount > 5 ? 2 : 0;
   state.areaTo = dataCount > 5 ? 5 : 0;
   state.dataUse = 1;
@@ -341,6 +341,7 @@ KeyExpect keyExpectFor(KeyCommand c, KeyState ks) {
     case K::Save: return {{"midi", "prompt"}, Next::Stay};  // All Notes Off, then the question
     case K::Load: return {{"midi", "prompt"}, Next::Stay};
     case K::Undo: return {{"prompt"}, Next::Stay};
+    case K::Redo: return {{}, Next::Stay};  // nothing undone: nothing to redo
     case K::Pause: return {{}, Next::Stay};
     case K::SustainToggle: return {{"sustain", "midi"}, Next::Stay};
     case K::OctaveDown:
@@ -361,6 +362,10 @@ KeyExpect keyExpectFor(KeyCommand c, KeyState ks) {
     case K::Note: return {{"midi", "held"}, Next::Stay};
     case K::Release: return {{"midi", "held"}, Next::Stay};
     case K::ManualSplit: return {{}, Next::Stay};  // the manuals' channels and the message line alone
+    case K::CountInToggle: return {{}, Next::Stay};  // the count-in's setting and the message line alone
+    case K::Deroll:
+    case K::Quantize: return {{"prompt"}, Next::Stay};
+    case K::KeyLegends: return {{}, Next::Stay};  // the on-screen keys alone
     case K::Count: break;
   }
   return {};
@@ -368,7 +373,11 @@ KeyExpect keyExpectFor(KeyCommand c, KeyState ks) {
 
 void setUpState(KeyState ks) {
   baseline();
-  state.undoCount = 5;
+  // Something to undo: a step of five events, shorter than the song.
+  const int16_t count = state.dataCount;
+  state.dataCount = 5;
+  recordUndoStep();
+  state.dataCount = count;
   switch (ks) {
     case KeyState::Ready: placeLoop(state.dataCount, 0); break;
     case KeyState::Record:
@@ -377,7 +386,7 @@ void setUpState(KeyState ks) {
       break;
     case KeyState::Play: placeLoop(6, 0); break;
     case KeyState::PlayRecord:
-      takeBackup();
+      keepTakeSource();
       placeLoop(3, 3);
       state.dataCount = 3;
       break;

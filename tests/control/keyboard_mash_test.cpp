@@ -56,8 +56,8 @@ TEST(KeyboardMash, NoPressOrReleaseIsLostInATake) {
     std::map<int, int> sounding;
     int recordedPresses = 0;
     for (int i = 0; i + 1 < state.dataCount; ++i) {
-      int note = store.notes[i] & 0x7F;
-      if (store.notes[i] & kReleaseBit) {
+      int note = songEvent(i).note & 0x7F;
+      if (songEvent(i).note & kReleaseBit) {
         EXPECT_GT(sounding[note], 0) << "seed " << seed << ": release without press at " << i;
         --sounding[note];
       } else {

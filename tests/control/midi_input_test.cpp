@@ -263,9 +263,9 @@ TEST(MidiInput, VelocityAndChannelOfANote) {
   });
   EXPECT_EQ(sent, (std::vector<std::string>{"92 3C 5A", "92 3C 00"}))
       << "on the current channel with the velocity played, whatever channel it came on";
-  EXPECT_EQ(store.notes[0], 60);
-  EXPECT_EQ(store.channels[0], 3);
-  EXPECT_EQ(store.notes[1], 60 | 0x80);
+  EXPECT_EQ(songEvent(0).note, 60);
+  EXPECT_EQ(songEvent(0).channel, 3);
+  EXPECT_EQ(songEvent(1).note, 60 | 0x80);
 }
 
 TEST(MidiInput, PassThroughAndDropped) {

@@ -29,8 +29,7 @@ enum class Ask { UndoKey, UndoButton, SaveKey, DeleteButton };
 struct PromptCase {
   const char* name;
   Ask ask;
-  uint8_t answerKey;
-  char answer;
+  uint8_t answerKey;  // types its character as well
   uint32_t holdTicks;  // 0: the release arrives with the make
   int dataCountAfter;  // the song after the answer
 };
@@ -57,7 +56,6 @@ TEST_P(PromptAnswer, IsNeitherPlayedNorRecorded) {
   sim::tapKey(300, kEsc);
   scriptQuestion(c.ask, 400);
   sim::keyDown(420, c.answerKey);
-  sim::typeChar(420, c.answer);
   sim::keyUp(420 + c.holdTicks, c.answerKey);
   // The loop is alive afterwards: W still plays, and goes where the answer
   // key would have gone had it been taken as a note.
@@ -72,19 +70,19 @@ TEST_P(PromptAnswer, IsNeitherPlayedNorRecorded) {
   ASSERT_FALSE(w.empty()) << c.name;
   EXPECT_GE(w.back(), 600u) << c.name;
   const int live = state.dataCount;  // the ready state's live events start here
-  EXPECT_EQ(store.notes[live], 48) << c.name << ": the answer key was recorded before W";
-  EXPECT_EQ(store.notes[live + 1], 48 | 0x80) << c.name;
+  EXPECT_EQ(songEvent(live).note, 48) << c.name << ": the answer key was recorded before W";
+  EXPECT_EQ(songEvent(live + 1).note, 48 | 0x80) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Prompts, PromptAnswer,
-    ::testing::Values(PromptCase{"F10 undo, y held", Ask::UndoKey, kY, 'y', 40, 1},
-                      PromptCase{"F10 undo, y tapped", Ask::UndoKey, kY, 'y', 1, 1},
-                      PromptCase{"F10 undo, y released with its make", Ask::UndoKey, kY, 'y', 0, 1},
-                      PromptCase{"F10 undo, declined with n held", Ask::UndoKey, kN, 'n', 40, 3},
-                      PromptCase{"undo button, y held", Ask::UndoButton, kY, 'y', 40, 1},
-                      PromptCase{"F4 save, declined with n held", Ask::SaveKey, kN, 'n', 40, 3},
-                      PromptCase{"delete button, declined with n held", Ask::DeleteButton, kN, 'n', 40, 3}));
+    ::testing::Values(PromptCase{"F10 undo, y held", Ask::UndoKey, kY, 40, 1},
+                      PromptCase{"F10 undo, y tapped", Ask::UndoKey, kY, 1, 1},
+                      PromptCase{"F10 undo, y released with its make", Ask::UndoKey, kY, 0, 1},
+                      PromptCase{"F10 undo, declined with n held", Ask::UndoKey, kN, 40, 3},
+                      PromptCase{"undo button, y held", Ask::UndoButton, kY, 40, 1},
+                      PromptCase{"F4 save, declined with n held", Ask::SaveKey, kN, 40, 3},
+                      PromptCase{"delete button, declined with n held", Ask::DeleteButton, kN, 40, 3}));
 
 // Keys pressed while a prompt waits for the mouse are not read by the
 // program; afterwards the controller shows only the last byte, so none of them
@@ -104,6 +102,37 @@ TEST(PromptAnsweredWithTheMouse, KeysTypedMeanwhileAreNotReplayed) {
   std::vector<uint32_t> w = messageTicks("90 30 7F");
   ASSERT_EQ(w.size(), 1u) << "only the recorded W sounded";
   EXPECT_LT(w[0], 300u);
+}
+
+}  // namespace
+
+namespace {
+
+// A key's press types its character, on the host as here: of T, Y and U
+// tapped while step recording's question waits, Y answers it. Step recording
+// then begins at Y's press: Y's release sends nothing, T was never played,
+// and U is the first note, stored at the data index's time with its release.
+// The click on "yes" afterwards finds no question.
+TEST(StepRecordQuestion, AYTappedWhileItWaitsAnswersIt) {
+  constexpr uint8_t kU = 22;
+  testing_support::freshMachine();
+  sim::tapKey(100, kF5);
+  sim::tapKey(200, kW, 20);
+  sim::tapKey(300, kEsc);
+  sim::click(400, 40, 262);  // " step-rec "
+  sim::tapKey(420, kT, 22);
+  sim::tapKey(464, kY, 22);
+  sim::tapKey(508, kU, 22);
+  sim::click(580, 430, 10);  // "yes"
+  sim::tapKey(620, kEsc);
+  sim::stopAt(700);
+  ASSERT_EQ(runProgramUntilStopped(), -1);
+  EXPECT_TRUE(messageTicks("90 35 7F").empty()) << "T was typed into the question";
+  EXPECT_TRUE(messageTicks("90 37 00").empty()) << "Y's release ends nothing";
+  EXPECT_TRUE(messageTicks(kYOn).empty());
+  EXPECT_EQ(messageTicks("90 39 7F"), std::vector<uint32_t>{508});
+  EXPECT_EQ(messageTicks("90 39 00"), std::vector<uint32_t>{530});
+  EXPECT_EQ(song(), "100:48/1 100:57/1 100:-57/1 120:-48/1");
 }
 
 }  // namespace

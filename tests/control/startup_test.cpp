@@ -255,8 +255,8 @@ TEST(Startup, LeavesAnEmptySongAndTheDefaults) {
   runProgramUntilStopped();
   EXPECT_EQ(state.dataCount, 1);
   EXPECT_EQ(state.undoCount, 0);
-  EXPECT_EQ(store.notes[0], 0);
-  EXPECT_EQ(store.channels[0], 1) << "the end marker carries channel 1";
+  EXPECT_EQ(songEvent(0).note, 0);
+  EXPECT_EQ(songEvent(0).channel, 1) << "the end marker carries channel 1";
   EXPECT_EQ(state.bpmTenths, 1197);
   EXPECT_EQ(state.octavePosition, -1);
   EXPECT_EQ(state.channel.patch[9], 129);

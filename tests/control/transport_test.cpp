@@ -141,8 +141,8 @@ TEST(Transport, KeysRightBehindATransportKeyAreNotLost) {
   sim::tapKey(200, kEsc);
   ASSERT_EQ(runUntil(300), -1);
   EXPECT_EQ(state.dataCount, 3);
-  EXPECT_EQ(store.notes[0], 48);
-  EXPECT_EQ(store.notes[1], 48 | 0x80);
+  EXPECT_EQ(songEvent(0).note, 48);
+  EXPECT_EQ(songEvent(1).note, 48 | 0x80);
 }
 
 TEST(Transport, AButtonHeldAtStartIsNoClickWhateverTheRunBeforeLeft) {
@@ -201,8 +201,8 @@ TEST(PlayRecord, PastTheEndTheLampTurnsRedAndKeysGoOnRecording) {
   ASSERT_EQ(runUntil(900), -1);
   EXPECT_EQ(lampColour(), 4);
   EXPECT_EQ(state.dataCount, 6);
-  EXPECT_EQ(store.notes[4], 53);
-  EXPECT_EQ(store.times[4], 300u);
+  EXPECT_EQ(songEvent(4).note, 53);
+  EXPECT_EQ(songEvent(4).time, 300u);
 }
 
 TEST(PlayRecord, F7ClosesTheTakeAndPlaysIt) {
@@ -233,9 +233,9 @@ TEST(PlayRecord, KeyInTheLeadInIsNotStampedBeforeTheEventInFrontOfIt) {
   sim::tapKey(sim::now() + 2, kW);
   sim::stopAt(sim::now() + 50);
   EXPECT_THROW(playRecordLoop(), sim::Stopped);
-  EXPECT_EQ(store.notes[2], 48);
-  EXPECT_EQ(store.times[2], 997u);
-  for (int i = 1; i < state.dataCount; ++i) EXPECT_LE(store.times[i - 1], store.times[i]) << i;
+  EXPECT_EQ(songEvent(2).note, 48);
+  EXPECT_EQ(songEvent(2).time, 997u);
+  for (int i = 1; i < state.dataCount; ++i) EXPECT_LE(songEvent(i - 1).time, songEvent(i).time) << i;
 }
 
 TEST(PlayRecord, AChordFallingDueAtTheLimitNeverWritesPastTheArrays) {
@@ -249,13 +249,13 @@ TEST(PlayRecord, AChordFallingDueAtTheLimitNeverWritesPastTheArrays) {
   sim::stopAt(1000);
   EXPECT_EQ(playRecordLoop(), Next::Ready);
   EXPECT_LE(state.dataCount, state.capacity);
-  EXPECT_EQ(store.notes[state.dataCount - 1], kEndMarker);
+  EXPECT_EQ(songEvent(state.dataCount - 1).note, kEndMarker);
   EXPECT_GE(sim::now(), 300u) << "the take ended when the chord fell due";
   EXPECT_LE(sim::now(), 302u);
   // Set back by 20 from 91; then the five chord events not merged yet and
   // the end marker.
   EXPECT_EQ(state.dataCount, 77);
-  EXPECT_EQ(store.notes[75], 64 | 0x80) << "the chord's last event is kept";
+  EXPECT_EQ(songEvent(75).note, 64 | 0x80) << "the chord's last event is kept";
 }
 
 // A stop right after F6 never shortens the song: with capacity 200, a take
@@ -297,9 +297,9 @@ TEST(PlayRecord, TheClosingCopyFillsTheStoreUpToTheEndMarker) {
     sim::stopAt(900);
     EXPECT_EQ(playRecordLoop(), Next::Ready) << c.taps;
     EXPECT_EQ(state.dataCount, c.dataCount) << c.taps;
-    EXPECT_EQ(store.notes[state.dataCount - 1], kEndMarker) << c.taps;
+    EXPECT_EQ(songEvent(state.dataCount - 1).note, kEndMarker) << c.taps;
     for (int i = 0; i < c.copied; ++i)
-      ASSERT_EQ(store.notes[2 * c.taps + i], store.backupNotes[i]) << c.taps << " at " << i;
+      ASSERT_EQ(songEvent(2 * c.taps + i).note, sourceEvent(i).note) << c.taps << " at " << i;
   }
 }
 
@@ -314,7 +314,7 @@ TEST(PlayRecord, ALongSongMergedWithoutKeysKeepsAllItsEvents) {
   sim::stopAt(900);
   EXPECT_EQ(playRecordLoop(), Next::Ready);
   EXPECT_EQ(state.dataCount, 99);
-  for (int i = 0; i < 99; ++i) ASSERT_EQ(store.notes[i], store.backupNotes[i]) << i;
+  for (int i = 0; i < 99; ++i) ASSERT_EQ(songEvent(i).note, sourceEvent(i).note) << i;
 }
 
 TEST(PlayRecord, ReleasesDuringAPauseEndTheirNotesWithThePausedTime) {
@@ -336,8 +336,8 @@ TEST(PlayRecord, ReleasesDuringAPauseEndTheirNotesWithThePausedTime) {
   std::vector<uint32_t> off = messageTicks(kWOff);
   ASSERT_EQ(off.size(), 1u);
   EXPECT_EQ(off[0], 100u) << "the note ends during the hold";
-  EXPECT_EQ(store.notes[1], 48 | 0x80);
-  EXPECT_EQ(store.times[1], 30u) << "stamped with the paused time";
+  EXPECT_EQ(songEvent(1).note, 48 | 0x80);
+  EXPECT_EQ(songEvent(1).time, 30u) << "stamped with the paused time";
   EXPECT_TRUE(messageTicks(kEOn).empty()) << "presses during the F10 hold are not acted on";
   EXPECT_EQ(state.tickCounter.load(), 30u + (450 - 400) + (750 - 700)) << "both holds froze the clock";
 }
@@ -377,7 +377,7 @@ TEST(Play, StopsAtTheEndMarkerWhateverItsTime) {
   state.dataIndex = 0;
   startPlay();
   // As when a late song's arithmetic wraps: the end marker falls due.
-  store.times[1] = 0;
+  setEventTime(1, 0);
   sim::stopAt(sim::now() + 100);
   EXPECT_EQ(playLoop(), Next::Ready);
   EXPECT_EQ(loopWriteIndex(), 1);
@@ -409,8 +409,8 @@ TEST(FullStore, RecordingEndsByItselfAndDropsTheLastTwentyEvents) {
   // Events 0..20 written; the next key event (index 21) is the stop, set
   // back to 1: the end marker stands at 1.
   EXPECT_EQ(state.dataCount, 2);
-  EXPECT_EQ(store.notes[1], kEndMarker);
-  EXPECT_EQ(store.notes[0], 48);
+  EXPECT_EQ(songEvent(1).note, kEndMarker);
+  EXPECT_EQ(songEvent(0).note, 48);
   EXPECT_EQ(lampColour(), 2);
 }
 
@@ -419,11 +419,11 @@ TEST(FullStore, LiveKeysOfTheReadyStateNeverCutTheSong) {
   sim::tapKey(10, kF5);
   for (int k = 0; k < 9; ++k) sim::tapKey(20 + 10 * k, kW, 4);  // 18 events
   sim::tapKey(120, kEsc);
-  for (int k = 0; k < 4; ++k) sim::tapKey(200 + 10 * k, kE, 4);  // ready: 19, 20, then the stop
+  for (int k = 0; k < 4; ++k) sim::tapKey(200 + 10 * k, kE, 4);  // ready: from 19 on
   sim::tapKey(300, kF7);
   ASSERT_EQ(runUntil(600, {"30"}), -1);
   EXPECT_EQ(state.dataCount, 19);
-  for (int i = 0; i < 18; ++i) EXPECT_EQ(store.notes[i] & 0x7F, 48) << i;
+  for (int i = 0; i < 18; ++i) EXPECT_EQ(songEvent(i).note & 0x7F, 48) << i;
   EXPECT_EQ(messageTicks(kWOn).size(), 18u) << "play went through the whole song";
 }
 
@@ -432,15 +432,14 @@ TEST(FullStore, LiveKeysOfTheReadyStateNeverCutTheSong) {
 // their time stamps must not be written past the arrays either.
 TEST(FullStore, ASongFillingEveryEntryLeavesTheArraysAlone) {
   constexpr int kCapacity = 40;
-  freshProgram(kCapacity);
+  // The store holds one guard entry behind the capacity the program knows.
+  freshProgram(kCapacity + 1);
+  state.capacity = kCapacity;
+  const SongEvent guard{0xA5A5A5A5u, 0x5A, 0xA5, 0x5A};
+  putEvent(kCapacity, guard);
   setSong(chordAt(100, kCapacity - 1));  // dataCount 40
   ASSERT_EQ(state.dataCount, kCapacity);
   enterReady();
-  // The working times with one guard entry behind them.
-  std::vector<uint32_t> guarded(store.times, store.times + kCapacity);
-  guarded.push_back(0xA5A5A5A5u);
-  uint32_t* own = store.times;
-  store.times = guarded.data();
   const std::string before = song();
   struct Case {
     int code;
@@ -448,12 +447,14 @@ TEST(FullStore, ASongFillingEveryEntryLeavesTheArraysAlone) {
   } cases[] = {{kW, Next::Stay}, {kW + 128, Next::Stay}, {kF7, Next::Play}, {kEsc, Next::Ready}};
   for (const Case& c : cases) {
     EXPECT_EQ(readyKeyEvent(c.code), c.next) << c.code;
-    EXPECT_EQ(guarded[kCapacity], 0xA5A5A5A5u) << c.code << ": written past the arrays";
+    const SongEvent& behind = songEvent(kCapacity);
+    EXPECT_TRUE(behind.time == guard.time && behind.note == guard.note && behind.channel == guard.channel &&
+                behind.velocity == guard.velocity)
+        << c.code << ": written past the store";
     EXPECT_EQ(loopWriteIndex(), kCapacity) << c.code;
   }
   EXPECT_EQ(song(), before);
   EXPECT_EQ(messageTicks("90 30 7F").size(), 1u) << "the live W still sounds";
-  store.times = own;
 }
 
 // A take stopped with its write index at capacity - 10 leaves a song whose
@@ -504,6 +505,36 @@ TEST(FullStore, ASongThatTheClosingCopyLeftNearlyFullPlaysItsKeys) {
   EXPECT_EQ(messageTicks("90 34 7F"), std::vector<uint32_t>{740});
   EXPECT_EQ(messageTicks("90 34 00"), std::vector<uint32_t>{745});
   EXPECT_EQ(state.dataCount, 23) << "the live keys are not part of the song";
+}
+
+// Whatever room the song leaves, a held note is not cut while other keys
+// play: the stop needs twenty live events to drop. A song that leaves room
+// for them still stops at the next key after them.
+TEST(FullStore, ASongOfAnySizePlaysTheReadyStatesKeys) {
+  constexpr int kCapacity = 40;
+  for (int count : {11, 20, 30, 31, 39, 40}) {
+    freshProgram(kCapacity);
+    setSong(chordAt(100, count - 1));
+    ASSERT_EQ(state.dataCount, count);
+    const std::string before = song();
+    enterReady();
+    sim::clearMidiLog();
+    std::vector<Next> nexts;
+    nexts.push_back(readyKeyEvent(kW));
+    for (int k = 0; k < 9; ++k) {
+      nexts.push_back(readyKeyEvent(kE));
+      nexts.push_back(readyKeyEvent(kE + 128));
+    }
+    nexts.push_back(readyKeyEvent(kW + 128));  // the twentieth live event
+    EXPECT_EQ(nexts, std::vector<Next>(20, Next::Stay)) << count;
+    EXPECT_TRUE(messageTicks("B0 7B 00").empty()) << count << ": a key acted as a stop";
+    EXPECT_EQ(messageTicks(kWOff).size(), 1u) << count;
+    EXPECT_EQ(messageTicks("90 32 00").size(), 9u) << count;
+    EXPECT_EQ(song(), before) << count;
+    if (count == 11) {
+      EXPECT_EQ(readyKeyEvent(kE), Next::Ready) << "the store is full of live events";
+    }
+  }
 }
 
 // --- Exit gesture ----------------------------------------------------------------

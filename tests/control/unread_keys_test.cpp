@@ -168,7 +168,6 @@ TEST(FileNameField, TheKeysTypedIntoItDoNotPlay) {
     const char* typed = c.lastChar == 13 ? "song" : "abcdefghijklmnopqrstuvwxyzabcdefghijklm";
     sim::typeText(110, typed);
     sim::keyDown(160, c.lastKey);
-    sim::typeChar(160, c.lastChar);
     sim::keyUp(200, c.lastKey);
     sim::tapKey(300, kW);  // the loop goes on
     ASSERT_EQ(runUntil(400), -1) << c.name;

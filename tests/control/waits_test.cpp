@@ -37,7 +37,6 @@ void scriptWait(Wait wait) {
     case Wait::FileNameField:
       sim::click(420, 100, 66);
       sim::typeText(480, "ab");
-      sim::typeChar(500, 13);
       sim::tapKey(500, kEnter);
       break;
     case Wait::StepRecordQuestion:

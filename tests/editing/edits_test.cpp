@@ -21,28 +21,19 @@ const int16_t kOnly10[kChannelCount] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
 // The prompt's answer, typed just after the edit starts asking.
 void answer(char c) { sim::typeChar(sim::now() + 1, c); }
 
-// The backup copy as text, like song().
+// The song undo would bring back, as text like song(); undone and redone
+// again, so the song and the history stay as they were.
 std::string backupSong() {
-  const int16_t keep = state.dataCount;
-  for (int i = 0; i < state.undoCount; ++i) {
-    std::swap(store.times[i], store.backupTimes[i]);
-    std::swap(store.notes[i], store.backupNotes[i]);
-    std::swap(store.channels[i], store.backupChannels[i]);
-  }
-  state.dataCount = state.undoCount;
+  if (!canUndo()) return "<nothing to undo>";
+  undoStep();
   std::string text = song();
-  for (int i = 0; i < state.undoCount; ++i) {
-    std::swap(store.times[i], store.backupTimes[i]);
-    std::swap(store.notes[i], store.backupNotes[i]);
-    std::swap(store.channels[i], store.backupChannels[i]);
-  }
-  state.dataCount = keep;
+  redoStep();
   return text;
 }
 
 bool inTimeOrder() {
   for (int i = 1; i + 1 < state.dataCount; ++i)
-    if (store.times[i] < store.times[i - 1]) return false;
+    if (songEvent(i).time < songEvent(i - 1).time) return false;
   return true;
 }
 
@@ -68,15 +59,15 @@ TEST(EveryEdit, DecliningChangesNothing) {
   for (const EditCase& e : kEdits) {
     freshProgram();
     setSong(kSong, 40);
-    takeBackup();
-    store.backupNotes[3] = 99;  // the backup differs from the song
-    state.undoCount = 7;
+    recordUndoStep();
+    putEvent(3, SongEvent{15, 99, 2, kTypedVelocity});  // the song differs from the step undo restores
+    const int undoCount = state.undoCount;
     const std::string before = song();
     const std::string backupBefore = backupSong();
     answer('n');
     EXPECT_EQ(e.run(), 0) << e.name;
     EXPECT_EQ(song(), before) << e.name;
-    EXPECT_EQ(state.undoCount, 7) << e.name;
+    EXPECT_EQ(state.undoCount, undoCount) << e.name;
     EXPECT_EQ(backupSong(), backupBefore) << e.name;
   }
 }
@@ -90,9 +81,9 @@ TEST(EveryEdit, UndoBringsTheSongBackExactly) {
     EXPECT_EQ(e.run(), 1) << e.name;
     EXPECT_NE(song(), before) << e.name;
     EXPECT_EQ(state.undoCount, 9) << e.name;
-    restoreBackup();
+    undoStep();
     EXPECT_EQ(song(), before) << e.name;
-    EXPECT_EQ(store.times[8], 40u) << e.name;
+    EXPECT_EQ(songEvent(8).time, 40u) << e.name;
   }
 }
 
@@ -126,7 +117,7 @@ TEST(DeleteEvents, WorkedCases) {
     ASSERT_EQ(deleteEvents(c.dataUse, c.from, c.to, c.mask), 1) << c.name;
     EXPECT_EQ(song(), c.want) << c.name;
     EXPECT_EQ(state.undoCount, 9) << c.name;
-    EXPECT_EQ(store.times[state.dataCount - 1], 40u) << c.name;
+    EXPECT_EQ(songEvent(state.dataCount - 1).time, 40u) << c.name;
   }
 }
 
@@ -196,7 +187,7 @@ struct SpeedCase {
 
 std::vector<uint32_t> songTimes() {
   std::vector<uint32_t> times;
-  for (int i = 0; i + 1 < state.dataCount; ++i) times.push_back(store.times[i]);
+  for (int i = 0; i + 1 < state.dataCount; ++i) times.push_back(songEvent(i).time);
   return times;
 }
 
@@ -221,7 +212,7 @@ TEST(ChangeSpeed, WorkedCases) {
     answer('y');
     ASSERT_EQ(changeSpeed(c.dataUse, c.percent, c.from, c.to), 1) << c.name;
     EXPECT_EQ(songTimes(), c.want) << c.name;
-    EXPECT_EQ(store.times[state.dataCount - 1], 12345u) << c.name;
+    EXPECT_EQ(songEvent(state.dataCount - 1).time, 12345u) << c.name;
     EXPECT_EQ(state.undoCount, state.dataCount) << c.name;
   }
 }
@@ -268,7 +259,7 @@ TEST(ShiftArea, WorkedCases) {
     EXPECT_EQ(song(), c.want) << c.name;
     EXPECT_TRUE(inTimeOrder()) << c.name;
     EXPECT_EQ(state.dataCount, 9) << c.name;
-    EXPECT_EQ(store.times[8], 9999u) << c.name;
+    EXPECT_EQ(songEvent(8).time, 9999u) << c.name;
     EXPECT_EQ(state.undoCount, 9) << c.name;
   }
 }
@@ -280,8 +271,8 @@ TEST(ShiftArea, TimeIndexInTicks) {
     setSong({{1000, 60, 1}, {1010, -60, 1}}, 0);
     answer('y');
     ASSERT_EQ(shiftArea(1, c.first, 0, 0, 1, kAll), 1);
-    EXPECT_EQ(store.times[0], c.second) << c.first;
-    EXPECT_EQ(store.times[1], c.second + 10) << c.first;
+    EXPECT_EQ(songEvent(0).time, c.second) << c.first;
+    EXPECT_EQ(songEvent(1).time, c.second + 10) << c.first;
   }
 }
 

@@ -16,9 +16,7 @@ using editing_test::setSong;
 // A song of `count` events one tick apart, without showing anything.
 void evenSong(int count) {
   for (int i = 0; i < count; ++i) {
-    store.times[i] = static_cast<uint32_t>(i);
-    store.notes[i] = 60;
-    store.channels[i] = 1;
+    putEvent(i, SongEvent{static_cast<uint32_t>(i), 60, 1, kTypedVelocity});
   }
   writeEndMarker(count, 0);
   state.dataCount = static_cast<int16_t>(count + 1);

@@ -60,7 +60,7 @@ TEST(StepRecord, EmptySong) {
     script(c.keys);
     ASSERT_EQ(runStepRecord(), 1) << c.name;
     EXPECT_EQ(song(), c.want) << c.name;
-    EXPECT_EQ(store.times[state.dataCount - 1], kEndTime) << c.name;
+    EXPECT_EQ(songEvent(state.dataCount - 1).time, kEndTime) << c.name;
     EXPECT_EQ(state.undoCount, 1) << c.name;
   }
 }
@@ -78,7 +78,7 @@ TEST(StepRecord, MergesIntoTheSongFromTheDataIndex) {
             "260:-72/2");
   EXPECT_EQ(state.dataCount, 11);
   EXPECT_EQ(state.undoCount, 7);
-  restoreBackup();
+  undoStep();
   EXPECT_EQ(song(), "0:70/2 100:71/2 100:-70/2 140:-71/2 200:72/2 260:-72/2");
 }
 
@@ -144,7 +144,7 @@ TEST(StepRecord, EndsAtCapacityWithoutLosingAnything) {
   EXPECT_EQ(song(),
             "0:70/2 0:48/1 0:-48/1 18:50/1 18:-50/1 36:52/1 36:-52/1 54:48/1 1000:-70/2 1100:71/2 "
             "1200:-71/2");
-  EXPECT_EQ(store.times[11], kEndTime);
+  EXPECT_EQ(songEvent(11).time, kEndTime);
 }
 
 TEST(StepRecord, CopyStopsAtTheEndMarkerWhenTimesReachTheEndTime) {
@@ -173,7 +173,7 @@ TEST(StepRecord, DecliningChangesNothing) {
   state.metronomeOn = 1;
   ASSERT_EQ(runStepRecord('n'), 0);
   EXPECT_EQ(song(), "10:60/1 20:-60/1");
-  EXPECT_EQ(store.times[2], 77u);
+  EXPECT_EQ(songEvent(2).time, 77u);
   EXPECT_EQ(state.undoCount, 0);
   EXPECT_EQ(state.metronomeOn.load(), 1);
 }
@@ -200,7 +200,6 @@ TEST(StepRecord, ReleaseOfTheKeyThatAnsweredIsNotStored) {
   // The y key types its character at its press and is let go while the
   // step recording already runs: its release has no press in the song.
   sim::keyDown(1, kY);
-  sim::typeChar(1, 'y');
   sim::keyUp(8, kY);
   sim::keyDown(10, kW);
   sim::keyUp(12, kW);

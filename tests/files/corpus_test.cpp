@@ -81,7 +81,7 @@ TEST(Corpus, EveryFileEndsWithAResultCode) {
       freshStore(capacity);
       int result = readMidiFile((kCorpus + "/" + e.file).c_str());
       EXPECT_TRUE(result >= kFileLoaded && result <= kFileStoreFull) << e.file << ": " << result;
-      EXPECT_EQ(store.notes[state.dataCount - 1], kEndMarker) << e.file;
+      EXPECT_EQ(songEvent(state.dataCount - 1).note, kEndMarker) << e.file;
       if (e.format != "0" && e.format != "1") {
         EXPECT_NE(result, kFileLoaded) << e.file << " is not format 0 or 1";
       }

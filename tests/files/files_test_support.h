@@ -46,9 +46,7 @@ struct Event {
 // Puts events into the working copy followed by the end marker.
 inline void setSong(const std::vector<Event>& events) {
   for (size_t i = 0; i < events.size(); ++i) {
-    store.times[i] = events[i].time;
-    store.notes[i] = events[i].note;
-    store.channels[i] = events[i].channel;
+    putEvent(static_cast<int>(i), SongEvent{events[i].time, events[i].note, events[i].channel, kTypedVelocity});
   }
   writeEndMarker(static_cast<int>(events.size()), 0);
   state.dataCount = static_cast<int16_t>(events.size() + 1);
@@ -59,9 +57,9 @@ inline std::string songText() {
   std::string text;
   char line[64];
   for (int i = 0; i + 1 < state.dataCount; ++i) {
-    uint8_t n = store.notes[i];
-    std::snprintf(line, sizeof line, "%u %s%d %d\n", store.times[i], n & 0x80 ? "-" : "", n & 0x7F,
-                  store.channels[i]);
+    uint8_t n = songEvent(i).note;
+    std::snprintf(line, sizeof line, "%u %s%d %d\n", songEvent(i).time, n & 0x80 ? "-" : "", n & 0x7F,
+                  songEvent(i).channel);
     text += line;
   }
   return text;
@@ -197,10 +195,10 @@ inline std::string midoEventsOfSavedSong() {
                   k + 1, k, program, k + 1, k, c.volume[k], k + 1, k, c.modulation[k], k + 1, k, c.sustain[k]);
     expected += buf;
     for (int i = 0; i + 1 < state.dataCount; ++i) {
-      if (store.channels[i] != k + 1) continue;
-      uint8_t n = store.notes[i];
+      if (songEvent(i).channel != k + 1) continue;
+      uint8_t n = songEvent(i).note;
       std::snprintf(buf, sizeof buf, "%d %u note_on channel=%d note=%d velocity=%d time=0\n", k + 1,
-                    store.times[i], k, n & 0x7F, n & 0x80 ? 0 : 110);
+                    songEvent(i).time, k, n & 0x7F, n & 0x80 ? 0 : 110);
       expected += buf;
     }
   }

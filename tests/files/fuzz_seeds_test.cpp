@@ -11,6 +11,7 @@
 #include "files/midi_file.h"
 #include "files/patch_names.h"
 #include "files_test_support.h"
+#include "platform/common/hid_descriptor.h"
 #include "platform/platform.h"
 #include "ui/font.h"
 #include "support/fresh_machine.h"
@@ -45,12 +46,12 @@ TEST(FuzzSeeds, MidiReaderTakesEverySeedAndCorpusFile) {
       EXPECT_TRUE(result >= kFileLoaded && result <= kFileStoreFull) << path;
       ASSERT_GE(state.dataCount, 1) << path;
       EXPECT_LE(state.dataCount, capacity - 28) << path;
-      EXPECT_EQ(store.notes[state.dataCount - 1], kEndMarker) << path;
+      EXPECT_EQ(songEvent(state.dataCount - 1).note, kEndMarker) << path;
       for (int i = 0; i + 1 < state.dataCount; ++i) {
-        ASSERT_NE(store.notes[i], kEndMarker) << path << " " << i;
-        ASSERT_TRUE(store.channels[i] >= 1 && store.channels[i] <= 16) << path << " " << i;
+        ASSERT_NE(songEvent(i).note, kEndMarker) << path << " " << i;
+        ASSERT_TRUE(songEvent(i).channel >= 1 && songEvent(i).channel <= 16) << path << " " << i;
         if (i > 0) {
-          ASSERT_LE(store.times[i - 1], store.times[i]) << path << " " << i;
+          ASSERT_LE(songEvent(i - 1).time, songEvent(i).time) << path << " " << i;
         }
       }
       for (int k = 0; k < kChannelCount; ++k) {
@@ -83,6 +84,16 @@ TEST(FuzzSeeds, PictureReaderTakesEverySeed) {
     Bytes bytes = readFileBytes(path);
     drawPictureBytes(630, 470, bytes.data(), static_cast<long>(bytes.size()));
     drawPictureBytes(-10, -10, bytes.data(), static_cast<long>(bytes.size()));
+  }
+}
+
+TEST(FuzzSeeds, HidDescriptorReaderTakesEverySeed) {
+  std::vector<std::string> inputs = filesIn(testData("fuzz-seeds/hid"));
+  ASSERT_GE(inputs.size(), 2u);
+  for (const std::string& path : inputs) {
+    Bytes bytes = readFileBytes(path);
+    HidKeyboardReport r = readHidKeyboardDescriptor(bytes.data(), bytes.size());
+    EXPECT_EQ(r.keys == HidKeys::Array, r.slots > 0) << path;
   }
 }
 

@@ -99,9 +99,9 @@ TEST(MidiReader, StoreFullCode) {
   for (int i = 0; i < 30000; ++i) append(body, noteOn(1, 2, 40 + i % 40, i % 2 ? 0 : 90));
   ASSERT_EQ(load(smf({body})), kFileStoreFull);
   EXPECT_EQ(state.dataCount, 19972);
-  EXPECT_EQ(store.notes[19971], kEndMarker);
-  EXPECT_EQ(store.times[19970], 19971u);
-  EXPECT_EQ(store.channels[19970], 2);
+  EXPECT_EQ(songEvent(19971).note, kEndMarker);
+  EXPECT_EQ(songEvent(19970).time, 19971u);
+  EXPECT_EQ(songEvent(19970).channel, 2);
 }
 
 TEST(MidiReader, TempoConvertsFileTicksToStoreTicks) {
@@ -120,7 +120,7 @@ TEST(MidiReader, TempoConvertsFileTicksToStoreTicks) {
   for (const Case& c : cases) {
     freshStore();
     ASSERT_EQ(load(smf({noteOn(c.fileTime, 1, 60, 100)}, c.division, c.tempo)), kFileLoaded);
-    EXPECT_EQ(store.times[0], c.storeTime) << c.tempo << " " << c.division;
+    EXPECT_EQ(songEvent(0).time, c.storeTime) << c.tempo << " " << c.division;
   }
 }
 
@@ -247,7 +247,7 @@ TEST(MidiReader, LongTempoMapsDoNotDrift) {
   }
   ASSERT_EQ(load(midiFile(1, 146, {conductorTrack, notesTrack})), kFileLoaded);
   ASSERT_EQ(state.dataCount, 3001);
-  for (int i = 0; i < 3000; ++i) ASSERT_EQ(store.times[i], 292u * i) << i;
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(songEvent(i).time, 292u * i) << i;
 }
 
 TEST(MidiReader, SeveralTempoEventsAtOneTimeTheLastHolds) {
@@ -267,7 +267,7 @@ TEST(MidiReader, MergesTracksInTimeOrderEarlierTracksFirstAtEqualTimes) {
   EXPECT_EQ(songText(),
             "0 60 1\n0 80 3\n10 61 1\n10 62 1\n10 70 2\n10 71 2\n15 72 2\n15 81 3\n");
   EXPECT_EQ(state.dataCount, 9);
-  EXPECT_EQ(store.notes[8], kEndMarker);
+  EXPECT_EQ(songEvent(8).note, kEndMarker);
 }
 
 // Files of up to 40 tracks with many equal times, into stores that fill in
@@ -329,7 +329,7 @@ TEST(MidiReader, MergeIsAStableSortOfTheTracksUpToTheOneThatFills) {
     freshStore(capacity);
     EXPECT_EQ(load(smf(bodies)), full ? kFileStoreFull : kFileLoaded) << round;
     EXPECT_EQ(songText(), expected) << round;
-    EXPECT_EQ(store.notes[state.dataCount - 1], kEndMarker) << round;
+    EXPECT_EQ(songEvent(state.dataCount - 1).note, kEndMarker) << round;
   }
 }
 
@@ -441,8 +441,8 @@ TEST(MidiReader, TrackLongerThan65535BytesLoadsWhole) {
   for (int i = 0; i < 20000; ++i) append(body, noteOn(1, 3, 60, i % 2 ? 0 : 100));  // 100,000 bytes
   ASSERT_EQ(load(smf({body, noteOn(0, 4, 70, 100)})), kFileLoaded);
   EXPECT_EQ(state.dataCount, 20002);
-  EXPECT_EQ(store.times[20000], 20000u);
-  EXPECT_EQ(store.channels[0], 4);
+  EXPECT_EQ(songEvent(20000).time, 20000u);
+  EXPECT_EQ(songEvent(0).channel, 4);
 }
 
 TEST(MidiReader, ReadsPastTheEndAreDamage) {

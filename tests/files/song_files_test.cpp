@@ -8,19 +8,25 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <set>
 
 #include "files/midi_file.h"
 #include "files_test_support.h"
+#include "platform/platform.h"
 
 using namespace files_test;
 
@@ -92,6 +98,33 @@ int inChild(const std::string& folder, bool asUser, const std::function<int()>& 
 }
 
 int saveAs(const char* name) { return writeMidiFile(name); }
+
+// From here on the kernel refuses this process every nameless file
+// (O_TMPFILE), as a file system without them does.
+bool refuseNamelessFiles() {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),  // the flags' low word
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The two ways a save writes: nameless temporaries, and the hidden named
+// ones of a file system that has none.
+const struct Way {
+  const char* what;
+  bool nameless;
+} kWays[] = {{"nameless", true}, {"named", false}};
+
+int saveAs(const char* name, const Way& way) {
+  if (!way.nameless && !refuseNamelessFiles()) return 103;
+  return saveAs(name);
+}
 
 TEST_F(SongFiles, SaveWritesThroughLinksToTheFileTheyName) {
   struct Case {
@@ -256,6 +289,121 @@ TEST_F(SongFiles, FileSizeLimitEndsTheSaveWithoutEndingTheProgram) {
       EXPECT_EQ(readFileBytes(song), kOldSong) << c.what;
     }
     EXPECT_EQ(names(), std::set<std::string>{"song.mid"}) << c.what;
+  }
+}
+
+// Either way of writing keeps every rule of the save and leaves nothing
+// beside the song: a new file (the first save) gets the mode any new file
+// gets, an old one keeps its mode and is replaced, a link stays, and a folder
+// that takes no new file has its song written in place.
+TEST_F(SongFiles, SaveKeepsItsRulesWithAndWithoutNamelessTemporaries) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    mode_t folderMode;
+    std::string target;  // the file that gets the song
+    mode_t mode;         // what it has after the save
+    bool inPlace;
+    std::set<std::string> names;
+  };
+  const Case cases[] = {
+      {"a new file", [] {}, 0777, "song.mid", 0640, false, {"song.mid"}},
+      {"an old file",
+       [this] {
+         ASSERT_TRUE(writeFileBytes(at("song.mid"), kOldSong));
+         ASSERT_EQ(chmod(at("song.mid").c_str(), 0606), 0);
+       },
+       0777, "song.mid", 0606, false, {"song.mid"}},
+      {"a link to nothing yet", [this] { ASSERT_EQ(symlink("target.mid", at("song.mid").c_str()), 0); }, 0777,
+       "target.mid", 0640, false, {"song.mid", "target.mid"}},
+      {"an old file in a read-only folder",
+       [this] {
+         ASSERT_TRUE(writeFileBytes(at("song.mid"), kOldSong));
+         ASSERT_EQ(chmod(at("song.mid").c_str(), 0666), 0);
+       },
+       0555, "song.mid", 0666, true, {"song.mid"}},
+  };
+  for (const Way& way : kWays) {
+    for (const Case& c : cases) {
+      std::filesystem::remove_all(folder);
+      ASSERT_TRUE(std::filesystem::create_directory(folder));
+      c.make();
+      ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+      struct stat before = {}, after = {};
+      stat(at(c.target).c_str(), &before);
+      int result = inChild(folder, true, [&way] {
+        umask(027);
+        return saveAs("song.mid", way);
+      });
+      EXPECT_EQ(result, 1) << way.what << ", " << c.what;
+      ASSERT_EQ(stat(at(c.target).c_str(), &after), 0) << way.what << ", " << c.what;
+      EXPECT_EQ(after.st_mode & 07777, c.mode) << way.what << ", " << c.what;
+      if (before.st_ino != 0) {
+        EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace) << way.what << ", " << c.what;
+      }
+      EXPECT_EQ(readFileBytes(at(c.target)), saved) << way.what << ", " << c.what;
+      EXPECT_EQ(names(), c.names) << way.what << ", " << c.what;
+      ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+    }
+  }
+}
+
+// A save killed at any moment of its write: the song's name holds the old
+// file or the whole new one, never a part (the first save of a song
+// included). With nameless temporaries nothing else is left; with named ones
+// the hidden temporary may stay. Each kill lands within the first 2 ms of a
+// save of 4 MB, while it writes: between linking the written file in and the
+// rename, some microseconds, a kill would still leave its hidden name.
+TEST_F(SongFiles, AKilledSaveLeavesTheSongWholeAndNamelessTemporariesLeaveNothing) {
+  const Bytes contents(size_t{4} << 20, 0x33);
+  uint32_t seed = 777;
+  for (const Way& way : kWays) {
+    for (bool first : {true, false}) {
+      int leftBehind = 0;
+      for (int round = 0; round < 40; ++round) {
+        std::filesystem::remove_all(folder);
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        if (!first) {
+          ASSERT_TRUE(writeFileBytes(at("song.mid"), kOldSong));
+        }
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        std::string song = at("song.mid");
+        pid_t pid = fork();
+        if (pid == 0) {
+          alarm(kHangSeconds);
+          if (!way.nameless && !refuseNamelessFiles()) _exit(103);
+          char go = 1;
+          if (write(ready[1], &go, 1) != 1) _exit(104);
+          _exit(fileReplaceContents(song.c_str(), contents.data(), contents.size()) ? 1 : 0);
+        }
+        ASSERT_GT(pid, 0);
+        close(ready[1]);
+        char go = 0;
+        ASSERT_EQ(read(ready[0], &go, 1), 1);
+        close(ready[0]);
+        seed = seed * 1103515245u + 12345u;
+        usleep((seed >> 16) % 2000);
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        std::set<std::string> found = names();
+        bool songThere = found.erase("song.mid") == 1;
+        leftBehind += !found.empty();
+        std::string what = std::string(way.what) + (first ? ", first save" : ", old file");
+        if (way.nameless) {
+          EXPECT_EQ(found, std::set<std::string>{}) << what;
+        }
+        if (songThere) {
+          Bytes now = readFileBytes(song);
+          EXPECT_TRUE(now == contents || (!first && now == kOldSong)) << what << ": " << now.size() << " bytes";
+        } else {
+          EXPECT_TRUE(first) << what;
+        }
+      }
+      std::printf("%s, %s: a temporary left behind by %d of 40 kills\n", way.what, first ? "first save" : "old file",
+                  leftBehind);
+    }
   }
 }
 

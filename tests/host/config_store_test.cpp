@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -61,14 +62,40 @@ TEST_F(ConfigStore, WhatIsNoFileIsNamedAndNotRead) {
   }
 }
 
+// What readConfigFile says of `path`, read as a user who may not read it:
+// root reads every file, so root asks in a child that has become nobody.
+std::string problemOfUnreadable(const std::string& path) {
+  auto said = [&path] {
+    Strings problems;
+    std::vector<ConfigLine> lines = readConfigFile(path, problems);
+    return lines.empty() && problems.size() == 1 ? problems[0] : std::string("(read or silent)");
+  };
+  if (geteuid() != 0) return said();
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "(no pipe)";
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    std::string text = setgid(65534) == 0 && setuid(65534) == 0 ? said() : "(cannot become nobody)";
+    ssize_t written = write(pipeEnds[1], text.data(), text.size());
+    _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return text;
+}
+
 TEST_F(ConfigStore, AFileThatMayNotBeReadIsNamed) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   { std::ofstream(at("closed")) << "scale = 2\n"; }
   ASSERT_EQ(chmod(at("closed").c_str(), 0), 0);
-  Strings problems;
-  EXPECT_TRUE(readConfigFile(at("closed"), problems).empty());
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].find("Permission denied"), std::string::npos) << problems[0];
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  std::string said = problemOfUnreadable(at("closed"));
+  EXPECT_EQ(said, "the set-up file " + at("closed") + " is not read: Permission denied");
 }
 
 TEST_F(ConfigStore, AFileOverOneMegabyteIsReadInItsFirstWholeLines) {

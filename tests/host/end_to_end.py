@@ -88,14 +88,14 @@ def check_startup(messages, label):
 
 
 
-def run_until_ready(args, work, label, env=None):
+def run_until_ready(args, work, label, env=None, arguments=()):
     capture = os.path.join(work, label + ".capture")
     if os.path.exists(capture):
         os.unlink(capture)
     out = open(os.path.join(work, label + ".stdout"), "wb")
     err = open(os.path.join(work, label + ".stderr"), "wb")
-    process = subprocess.Popen([args.program, "--output", "capture:" + capture], stdout=out, stderr=err,
-                               env=env or environment(), cwd=work)
+    process = subprocess.Popen([args.program, "--output", "capture:" + capture] + list(arguments), stdout=out,
+                               stderr=err, env=env or environment(), cwd=work)
     ready = wait_for(lambda: startup_seen(capture), 10)
     check(ready, label + ": the start-up sequence reaches the capture")
     # A key pressed before the ready loop took its first reference would be
@@ -539,6 +539,46 @@ def test_jack(args, work):
         jackd.wait(timeout=10)
 
 
+def test_opened_file_is_kept(args, work):
+    """A file of another program opened as the song (as the desktop opens it) and saved over with F4 and y: the
+    original stays beside it as NAME.mid~."""
+    folder = os.path.join(work, "opened")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    # Three tracks with lyrics, a pitch bend and velocities of its own.
+    def chunk(tag, body):
+        return tag + len(body).to_bytes(4, "big") + body
+    eot = b"\x00\xff\x2f\x00"
+    original = (b"MThd\x00\x00\x00\x06\x00\x01\x00\x03\x00\x60"
+                + chunk(b"MTrk", b"\x00\xff\x51\x03\x07\xa1\x20" + eot)
+                + chunk(b"MTrk", b"\x00\xff\x05\x03La \x00\x90\x3c\x50\x30\xe0\x00\x50\x30\x80\x3c\x40" + eot)
+                + chunk(b"MTrk", b"\x00\x91\x30\x64\x60\x30\x00" + eot))
+    song = os.path.join(folder, "karaoke.mid")
+    with open(song, "wb") as f:
+        f.write(original)
+    process, capture = run_until_ready(args, folder, "opened", arguments=[song])
+    window = window_of(process.pid)
+    if not check(window, "opened: the window is shown"):
+        process.kill()
+        return
+    time.sleep(0.3)
+    subprocess.run([args.close_window, "--focus", window], check=False)
+    subprocess.run(["xdotool", "key", "F4"], check=False)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "key", "y"], check=False)
+    kept = song + "~"
+    check(wait_for(lambda: os.path.exists(kept), 5), "opened: F4 and y keep the original as karaoke.mid~")
+    time.sleep(0.2)
+    if os.path.exists(kept):
+        with open(kept, "rb") as f:
+            check(f.read() == original, "opened: karaoke.mid~ holds the original's bytes")
+    with open(song, "rb") as f:
+        check(b"Recorded with SONTRIX" in f.read(), "opened: karaoke.mid holds the song as SONTRIX saves it")
+    startup_count = len(read_capture(capture))
+    process.send_signal(signal.SIGTERM)
+    finish(process, capture, folder, "opened", startup_count)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -564,6 +604,7 @@ def main():
     test_ports_of_a_bare_jack_server(args, args.work)
     test_wav_survives_a_kill(args, args.work)
     test_jack(args, args.work)
+    test_opened_file_is_kept(args, args.work)
 
     return report("end-to-end")
 

@@ -6,7 +6,8 @@ no JACK server, and a named source that is not there is reported once while
 the program goes on. Then, with a JACK dummy server of the test's own and a
 small JACK MIDI source: `--list-ports` names the source, `--input port:NAME`
 and the default virtual input each bring a note into the capture with the
-velocity played, and `--input none` makes no port.
+velocity played, a note and the pedal let go while the file name field or a
+question waits end at once, and `--input none` makes no port.
 """
 import argparse
 import os
@@ -14,7 +15,7 @@ import subprocess
 import sys
 import time
 
-from host_checks import capture_messages, check, report, stop, wait_for
+from host_checks import capture_messages, check, report, stop, wait_for, window_of
 
 # initMidi, the master volume display, the ready state's resync: then the
 # ready loop polls.
@@ -95,6 +96,43 @@ def note_arrives(program, source, note, velocity, label):
           label + ": " + off + " follows")
 
 
+def click_screen(window, x, y):
+    """A left click at a point of the program's 640 x 480 screen."""
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True,
+                              text=True).stdout
+    scale = max(1, int(dict(line.split("=") for line in geometry.split())["WIDTH"]) // 640)
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(x * scale + scale // 2),
+                    str(y * scale + scale // 2)], check=False)
+    time.sleep(0.05)
+    subprocess.run(["xdotool", "click", "1"], check=False)
+    time.sleep(0.3)
+
+
+def releases_during_waits(program, source):
+    """A note and the pedal held into the file name field and into the load question end while they wait."""
+    window = window_of(program.process.pid)
+    if not check(window, "waits: the window is shown"):
+        return
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=False)
+    waits = [("file name field", lambda: click_screen(window, 100, 66), "Return"),
+             ("load question", lambda: subprocess.run(["xdotool", "key", "F9"], check=False), "n")]
+    for label, opening, answer in waits:
+        start = len(program.messages())
+        since = lambda: program.messages()[start:]
+        send(source, "on 62 90")
+        send(source, "cc 64 127")
+        check(wait_for(lambda: "90 3E 5A" in since() and "B0 40 7F" in since(), 5),
+              label + ": the note and the pedal arrive")
+        opening()
+        time.sleep(0.3)
+        send(source, "off 62")
+        send(source, "cc 64 0")
+        check(wait_for(lambda: "90 3E 00" in since() and "B0 40 00" in since(), 1),
+              label + ": the Note Off and the pedal's release go out while it waits (%r)" % since()[-4:])
+        subprocess.run(["xdotool", "key", answer], check=False)
+        time.sleep(0.3)
+
+
 def test_with_a_server(args, work, server):
     env = environment(server)
     jackd = subprocess.Popen(["jackd", "-n", server, "-d", "dummy", "-r", "48000", "-p", "64"],
@@ -126,6 +164,7 @@ def test_with_a_server(args, work, server):
             if check(connected.returncode == 0, "virtual: the port SONTRIX:midi_in takes a connection (%s)"
                      % connected.stderr.strip()):
                 note_arrives(program, source, 64, 33, "virtual")
+                releases_during_waits(program, source)
         check(program.end() == 0, "virtual: the program ends normally")
 
         program = Run(args, work, "input-off", env, ["--input", "none"])

@@ -67,6 +67,17 @@ def validate(root):
         entry = f.read()
     check("\nCategories=AudioVideo;Audio;Midi;" in entry and "\nExec=sontrix %f\n" in entry
           and "\nIcon=sontrix\n" in entry, "the menu entry: Audio/Midi, starts sontrix with its icon")
+    check_no_default_claim(entry, [os.path.relpath(os.path.join(d, f), root) for d, _, names in os.walk(root)
+                                   for f in names])
+
+
+def check_no_default_claim(entry, files):
+    """The entry offers the program for "Open With" on MIDI files but claims to be the default nowhere: no
+    InitialPreference, no mimeapps.list or defaults.list installed."""
+    check("\nMimeType=audio/midi;audio/x-midi;\n" in entry, "the menu entry offers itself for MIDI files")
+    check("InitialPreference" not in entry, "the menu entry claims no preference over other programs")
+    claims = [f for f in files if os.path.basename(f) in ("mimeapps.list", "defaults.list")]
+    check(not claims, "no list of default programs is installed (%s)" % claims)
 
 
 def package(args, work):
@@ -85,9 +96,17 @@ def package(args, work):
     contents = subprocess.run(["dpkg-deb", "-c", deb], capture_output=True, text=True).stdout
     for name in expected_files():
         check("./usr/" + name in contents, "packaged: /usr/" + name)
+    unpacked = os.path.join(out, "unpacked")
+    shutil.rmtree(unpacked, ignore_errors=True)
+    subprocess.run(["dpkg-deb", "-x", deb, unpacked], check=False, timeout=120)
+    with open(os.path.join(unpacked, "usr/share/applications/%s.desktop" % APP_ID)) as f:
+        entry = f.read()
+    check_no_default_claim(entry, [line.split()[-1] for line in contents.splitlines() if line.split()])
     # apt takes it with what is installed here (the build needs the same
-    # libraries and the soundfont), without changing the system.
-    r = subprocess.run(["apt-get", "install", "-s", "--no-download", deb], capture_output=True, text=True, timeout=120)
+    # libraries and the soundfont), without changing the system; an
+    # installed sontrix of the same version would make it do nothing at all.
+    r = subprocess.run(["apt-get", "install", "-s", "--no-download", "--reinstall", deb], capture_output=True,
+                       text=True, timeout=120)
     check(r.returncode == 0 and "Inst sontrix " in r.stdout, "apt would install the package (%s%s)" % (r.stdout, r.stderr))
     r = subprocess.run(["lintian", "--allow-root", deb], capture_output=True, text=True, timeout=300)
     errors = [line for line in r.stdout.splitlines() if line.startswith("E:")]

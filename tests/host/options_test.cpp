@@ -49,6 +49,7 @@ TEST(HostOptions, ShortAndNewNames) {
       {{"song.mid", "-V"}, false, true, false, {"song.mid"}},
       {{"--list-ports"}, false, false, true, {}},
       {{"--list-outputs"}, false, false, true, {}},
+      {{"--keyboard-test", "song.mid"}, false, false, false, {"song.mid"}},
       {{"?"}, false, false, false, {"?"}},
       {{"-hV"}, true, true, false, {}},
       {{"--", "-h"}, false, false, false, {"-h"}},
@@ -61,6 +62,7 @@ TEST(HostOptions, ShortAndNewNames) {
     EXPECT_EQ(o.version, c.version) << c.args[0];
     EXPECT_EQ(o.listOutputs, c.listPorts) << c.args[0];
     EXPECT_EQ(o.positional, c.positional) << c.args[0];
+    EXPECT_EQ(o.keyboardTest, std::string(c.args[0]) == "--keyboard-test") << c.args[0];
   }
 }
 
@@ -285,6 +287,35 @@ TEST(HostOptions, RecordingAidsAndRender) {
   EXPECT_TRUE(isValueOption("count-in"));
   EXPECT_TRUE(isValueOption("deroll"));
   EXPECT_FALSE(isValueOption("render"));  // a set-up file never renders
+}
+
+TEST(HostOptions, UndoStepsAndVelocity) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+    int undo;
+    bool keep;
+  } cases[] = {
+      {{}, true, 100, false},
+      {{"--undo", "1"}, true, 1, false},
+      {{"--undo=1000", "--velocity", "keep"}, true, 1000, true},
+      {{"--velocity=typed"}, true, 100, false},
+      {{"--undo", "0"}, false, 0, false},
+      {{"--undo", "1001"}, false, 0, false},
+      {{"--undo"}, false, 0, false},
+      {{"--velocity", "loud"}, false, 0, false},
+      {{"--velocity", ""}, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    HostOptions o = parse(c.args);
+    const char* first = c.args.empty() ? "" : c.args[0];
+    EXPECT_EQ(o.error.empty(), c.ok) << first << ": " << o.error;
+    if (!c.ok) continue;
+    EXPECT_EQ(o.undo, c.undo) << first;
+    EXPECT_EQ(o.keepVelocity, c.keep) << first;
+  }
+  EXPECT_TRUE(isValueOption("undo"));
+  EXPECT_TRUE(isValueOption("velocity"));
 }
 
 }  // namespace

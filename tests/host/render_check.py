@@ -12,6 +12,7 @@ import argparse
 import array
 import math
 import os
+import pty
 import shutil
 import subprocess
 import sys
@@ -25,6 +26,26 @@ SOUNDFONT = "/usr/share/sounds/sf2/TimGM6mb.sf2"
 def run(program, work, *args):
     env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=work, LC_ALL="C.UTF-8")
     return subprocess.run([program, *args], cwd=work, env=env, capture_output=True, text=True, timeout=60)
+
+
+def run_on_terminal(program, work, *args):
+    """Runs the program with a terminal as its standard output and error."""
+    env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=work, LC_ALL="C.UTF-8")
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(work)
+        os.execve(program, [program, *args], env)
+    text = b""
+    while True:
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        text += chunk
+    _, status = os.waitpid(pid, 0)
+    return os.waitstatus_to_exitcode(status), text.decode(errors="replace")
 
 
 def samples(path):
@@ -75,6 +96,7 @@ def main():
     check(r.stdout == "%.1f s rendered into out.wav\n" % length, "the length is printed: %r" % r.stdout)
     check(rate == 44100, "44.1 kHz")
     check(3.6 < length < 8.0, "the file holds the song and the decay after it: %.2f s" % length)
+    check(r.stderr == "", "standard error is not a terminal: no progress line (%r)" % r.stderr)
 
     check(level(rate, data, 0.0, 0.49) == 0, "silence before the first note")
     first = onset(rate, data, 0.01)
@@ -90,6 +112,12 @@ def main():
           "the last note begins at tick 438 (3.007 s): %s" % second)
     check(db(level(rate, data, 3.52, 3.6)) > -60, "the last note's decay follows its release")
     check(db(level(rate, data, length - 0.05, length)) < -60, "the file ends once the decay has died away")
+
+    # On a terminal a progress line, rewritten in place and cleared at the end.
+    status, progress = run_on_terminal(args.program, work, "--render", "song.mid", "tty.wav")
+    check(status == 0 and "\rrendering 1 of 4 s" in progress and "\rrendering 3 of 4 s" in progress
+          and progress.endswith("\r\x1b[K%.1f s rendered into tty.wav\r\n" % length),
+          "a terminal sees the progress line: %r" % progress)
 
     r = run(args.program, work, "--render", "song.mid", "out.flac")
     check(r.returncode == 0, "the FLAC render ends with status 0 (%s)" % r.stderr)

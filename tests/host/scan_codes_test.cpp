@@ -123,3 +123,35 @@ TEST(ScanCodes, CtrlBreak) {
 }
 
 }  // namespace
+
+namespace {
+
+// The key legends come from the window system's key symbol of the key at
+// each make code's place.
+TEST(ScanCodes, MakeCodeToTheKeyAtItsPlace) {
+  struct Case {
+    int make, hid;
+  } cases[] = {{0x10, 0x14}, {0x15, 0x1C}, {0x2C, 0x1D}, {0x0E, 0x2A}, {0x1C, 0x28},
+               {0x2B, 0x31}, {0x56, 0x64}, {0x29, 0x35}, {0x5D, 0},    {0x00, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(hidUsageForMakeCode(c.make), c.hid) << c.make;
+    if (c.hid == 0) continue;
+    uint8_t b[kMaxScanBytes];
+    ASSERT_EQ(scanCodeBytes(c.hid, true, b), 1) << c.make;
+    EXPECT_EQ(b[0], c.make);
+  }
+}
+
+TEST(ScanCodes, LegendOfAKeySymbol) {
+  struct Case {
+    int32_t symbol;
+    uint32_t legend;
+  } cases[] = {
+      {'q', 'Q'},    {'z', 'Z'},         {'1', '1'},     {'#', '#'},          {0xDF, 0xDF} /* ß */,
+      {0xFC, 0xDC} /* ü */, {0xB4, 0xB4} /* ´ */, {8, 0x2190}, {9, 0x21E5}, {13, 0x21B5}, {' ', 0},
+      {27, 0},       {(1 << 30) | 0x3A, 0} /* F1 */,
+  };
+  for (const Case& c : cases) EXPECT_EQ(legendForKeySymbol(c.symbol), c.legend) << c.symbol;
+}
+
+}  // namespace

@@ -153,3 +153,18 @@ TEST(CharQueue, FirstInFirstOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyCharacter, TheKeysTypeWhatTheUsLayoutPrintsOnThem) {
+  const struct {
+    uint8_t make;
+    uint8_t typed;
+  } cases[] = {{2, '1'},  {11, '0'},  {12, '-'}, {13, '='},  {14, 8},   {15, 0},    {16, 'q'}, {21, 'y'},
+               {27, ']'}, {28, 13},   {29, 0},   {30, 'a'},  {40, '\''}, {41, '`'}, {42, 0},   {43, '\\'},
+               {44, 'z'}, {49, 'n'},  {53, '/'}, {54, 0},    {56, 0},   {57, ' '},  {1, 0},    {59, 0},
+               {0, 0},    {0x9C, 0}, {0xE0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(keyCharacter(c.make), c.typed) << int{c.make};
+}
+
+}  // namespace

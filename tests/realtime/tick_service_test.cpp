@@ -141,12 +141,12 @@ TEST(TickService, APollSleepsUntilTheLoopsDeadlineAndNoLonger) {
   installed();
   setClock(0);
   wakeAtTick(40);
-  sim::keyDown(25, 0x10);
+  sim::scanByte(25, 0x10);
   readUntilAsleep();
   EXPECT_EQ(state.tickCounter.load(), 25u) << "input ends the wait before the deadline";
   readUntilAsleep();
   EXPECT_EQ(state.tickCounter.load(), 40u);
-  sim::keyDown(300, 0x11);
+  sim::scanByte(300, 0x11);
   readUntilAsleep();
   EXPECT_EQ(sim::now(), 300u) << "with no deadline only input ends the wait";
 }

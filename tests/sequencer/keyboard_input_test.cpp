@@ -64,9 +64,9 @@ TEST(KeyboardInput, KeysWithoutANoteSendRecordAndMarkNothing) {
 
 TEST(KeyboardInput, PressAndReleaseSendAndRecordAtTheWriteIndex) {
   readyForKeys();
-  store.times[0] = 7;
+  setEventTime(0, 7);
   press(kW);
-  store.times[1] = 9;
+  setEventTime(1, 9);
   release(kW + 128);
   EXPECT_EQ(sim::midiMessages(), (std::vector<std::string>{"90 30 7F", "90 30 00"}));
   state.dataCount = 3;
@@ -92,12 +92,12 @@ TEST(KeyboardInput, TheSameKeyTwiceTakesTwoEntriesAndOneReleaseEndsBoth) {
   press(kW);
   press(kE);
   press(kW);  // lastKey had moved on to E
-  store.times[3] = 55;
+  setEventTime(3, 55);
   release(kW + 128);
   EXPECT_EQ(writeIndex, 5);
-  EXPECT_EQ(store.notes[3], 48 | 0x80);
-  EXPECT_EQ(store.notes[4], 48 | 0x80);
-  EXPECT_EQ(store.times[4], 55u) << "both releases carry the time of the one key event";
+  EXPECT_EQ(songEvent(3).note, 48 | 0x80);
+  EXPECT_EQ(songEvent(4).note, 48 | 0x80);
+  EXPECT_EQ(songEvent(4).time, 55u) << "both releases carry the time of the one key event";
   EXPECT_EQ(messageTicks("90 30 00").size(), 2u);
 }
 
@@ -127,9 +127,9 @@ TEST(KeyboardInput, ReleaseEndsTheNoteThePressStarted) {
     c.change();
     release(kW + 128);
     EXPECT_EQ(sim::midiMessages(), (std::vector<std::string>{c.on, c.off})) << c.name;
-    EXPECT_EQ(store.notes[1], 48 | 0x80) << c.name << ": the stored note is the one pressed, untransposed";
-    EXPECT_EQ(store.channels[1], c.channel) << c.name;
-    EXPECT_EQ(store.channels[0], c.channel) << c.name;
+    EXPECT_EQ(songEvent(1).note, 48 | 0x80) << c.name << ": the stored note is the one pressed, untransposed";
+    EXPECT_EQ(songEvent(1).channel, c.channel) << c.name;
+    EXPECT_EQ(songEvent(0).channel, c.channel) << c.name;
   }
 }
 
@@ -197,7 +197,7 @@ TEST(KeyboardInput, NeverWritesTheLastIndexOfTheStore) {
   press(kW);
   press(kE);
   EXPECT_EQ(writeIndex, state.capacity - 1);
-  EXPECT_EQ(store.notes[state.capacity - 1], 0);
+  EXPECT_EQ(songEvent(state.capacity - 1).note, 0);
   EXPECT_EQ(messageTicks("90 32 7F").size(), 1u) << "the note still sounds";
 }
 

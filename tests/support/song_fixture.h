@@ -11,6 +11,7 @@
 #include "platform/sim/sim.h"
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
+#include "sequencer/undo_history.h"
 #include "ui/screen_layout.h"
 #include "support/fresh_machine.h"
 
@@ -46,7 +47,7 @@ inline void freshProgram(int capacity = 200) {
   buildMainScreen();
   state.dataCount = 1;
   writeEndMarker(0, 0);
-  state.undoCount = 0;
+  clearUndoHistory();
 }
 
 inline uint8_t noteByte(int note) {
@@ -57,13 +58,10 @@ inline uint8_t noteByte(int note) {
 inline void setSong(const std::vector<Ev>& events, uint32_t endTime = 0) {
   int i = 0;
   for (const Ev& e : events) {
-    store.times[i] = e.time;
-    store.notes[i] = noteByte(e.note);
-    store.channels[i] = static_cast<uint8_t>(e.channel);
-    ++i;
+    putEvent(i++, SongEvent{e.time, noteByte(e.note), static_cast<uint8_t>(e.channel), kTypedVelocity});
   }
   writeEndMarker(i, endTime);
-  state.dataCount = static_cast<int16_t>(i + 1);
+  setSongCount(i + 1);
 }
 
 // The working copy without the end marker as "time:note/channel" entries, a
@@ -73,11 +71,11 @@ inline std::string song() {
   const int n = state.dataCount;
   for (int i = 0; i + 1 < n; ++i) {
     if (!text.empty()) text += ' ';
-    int note = store.notes[i] & 0x7F;
-    if (store.notes[i] & 0x80) note = -note;
-    text += std::to_string(store.times[i]) + ":" + std::to_string(note) + "/" + std::to_string(store.channels[i]);
+    int note = songEvent(i).note & 0x7F;
+    if (songEvent(i).note & 0x80) note = -note;
+    text += std::to_string(songEvent(i).time) + ":" + std::to_string(note) + "/" + std::to_string(songEvent(i).channel);
   }
-  if (n < 1 || store.notes[n - 1] != kEndMarker) text += " <no end marker>";
+  if (n < 1 || songEvent(n - 1).note != kEndMarker) text += " <no end marker>";
   return text;
 }
 

@@ -100,6 +100,14 @@ void charQueueClear(CharQueue& q) {
   q.count = 0;
 }
 
+uint8_t keyCharacter(uint8_t makeCode) {
+  // Make codes 0..57: Esc, the digit row, the three letter rows, Space.
+  static const char kTable[] =
+      "\0\0" "1234567890-=\b\0" "qwertyuiop[]\r\0" "asdfghjkl;'`\0\\" "zxcvbnm,./\0\0\0 ";
+  static_assert(sizeof kTable - 1 == 58, "one character for each make code up to Space");
+  return makeCode < sizeof kTable - 1 ? static_cast<uint8_t>(kTable[makeCode]) : 0;
+}
+
 int charQueueTake(CharQueue& q, ScanPort& p) {
   int c = charQueuePop(q);
   scanPortCollapse(p);

@@ -73,3 +73,11 @@ void charQueueClear(CharQueue& q);
 // A prompt's read of a waiting character: afterwards the data port shows only
 // the last byte delivered, so the keys typed into the prompt are not replayed.
 int charQueueTake(CharQueue& q, ScanPort& p);
+
+// A key's press types its character as well, into the console queue right
+// after its make code reaches the port, in every wait and loop: a letter
+// tapped while a question waits is an answer when it is y or n. This is the
+// character of a set-1 make code on the US layout, unshifted (Enter 13,
+// Backspace 8); 0 for a key that types none. The host takes the printable
+// ones from the desktop's own layout instead.
+uint8_t keyCharacter(uint8_t makeCode);

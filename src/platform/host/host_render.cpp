@@ -25,8 +25,8 @@ constexpr uint64_t kTickDenominator = 1193182;
 constexpr float kQuietLevel = 0.001f;
 constexpr int kQuietFrames = kRenderRate / 10;
 constexpr int kLongestTailFrames = kRenderRate * 10;
-// The progress line is redrawn after this much sound.
-constexpr uint64_t kProgressEveryFrames = kRenderRate * 5;
+// The progress line is redrawn after each second of sound.
+constexpr uint64_t kProgressEveryFrames = kRenderRate;
 
 bool endsWith(const std::string& s, const std::string& end) {
   if (s.size() < end.size()) return false;

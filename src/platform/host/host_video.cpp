@@ -532,6 +532,12 @@ uint8_t keyboardReadLatest() {
   return scanPortReadLatest(video.port);
 }
 
+uint32_t keyboardKeyLegend(uint8_t makeCode) {
+  int usage = hidUsageForMakeCode(makeCode);
+  if (usage == 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0) return 0;
+  return legendForKeySymbol(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(usage)));
+}
+
 bool consoleCharWaiting() {
   service();
   return !charQueueEmpty(video.chars);

@@ -91,6 +91,19 @@ const ValueOption kValueOptions[] = {
        error = "--deroll needs a number of milliseconds from 1 to " + std::to_string(kMaxDerollMs);
        return false;
      }},
+    {"undo", nullptr,
+     [](const char* value, HostOptions& o, std::string& error) {
+       if (wholeNumber(value, 1, kMaxUndo, o.undo)) return true;
+       error = "--undo needs a number of steps from 1 to " + std::to_string(kMaxUndo);
+       return false;
+     }},
+    {"velocity", nullptr,
+     [](const char* value, HostOptions& o, std::string& error) {
+       o.keepVelocity = std::strcmp(value, "keep") == 0;
+       if (o.keepVelocity || std::strcmp(value, "typed") == 0) return true;
+       error = "--velocity needs typed or keep";
+       return false;
+     }},
 };
 constexpr int kValueOptionCount = sizeof kValueOptions / sizeof kValueOptions[0];
 
@@ -104,6 +117,7 @@ const FlagOption kFlagOptions[] = {
     {"list-ports", 0, &HostOptions::listOutputs}, {"list-outputs", 0, &HostOptions::listOutputs},
     {"version", 'V', &HostOptions::version},      {"help", 'h', &HostOptions::help},
     {"save-config", 0, &HostOptions::saveConfig}, {"render", 0, &HostOptions::render},
+    {"keyboard-test", 0, &HostOptions::keyboardTest},
 };
 constexpr int kFlagOptionCount = sizeof kFlagOptions / sizeof kFlagOptions[0];
 
@@ -263,12 +277,19 @@ std::string hostHelpText() {
          "                    (default: JACK when a JACK server runs, else the PipeWire or PulseAudio\n"
          "                    server when one runs, else ALSA, else SDL; no sound server is started)\n"
          "  --audio-period FRAMES  frames per audio period (default 128, two periods, at 48 kHz)\n"
-         "  --list-ports      list the outputs, the inputs and the MIDI ports (also --list-outputs)\n"
+         "  --list-ports      list the outputs, the inputs, the MIDI ports and the keyboards\n"
+         "                    (also --list-outputs)\n"
+         "  --keyboard-test   a screen that shows how many keys the keyboard reports at once and\n"
+         "                    which chords arrive whole; Esc prints the result\n"
          "  --scale N         window size: N times 640 x 480 (default: the largest that fits)\n"
          "  --count-in N      F5 and F6 first sound N metronome clicks (0 to 16, default 0: none);\n"
          "                    ScrollLock switches them off and on\n"
          "  --deroll MS       keypad 5's de-roll moves a chord's presses that begin within MS\n"
          "                    milliseconds of each other together (default 30)\n"
+         "  --undo N          how many takes and edits undo (F10) can take back, 1 to 1000\n"
+         "                    (default 100; 1: the last one only); F12 redoes\n"
+         "  --velocity V      typed (default): notes are stored as typed, at 127, saved at 110;\n"
+         "                    keep: notes keep the velocity played (MIDI input, mouse wheel, file)\n"
          "  --render SONG.mid OUT.wav  the song into a WAV file (or FLAC for OUT.flac), then end\n"
          "  --save-config     remember the options that take a value in\n"
          "                    ~/.config/sontrix/sontrix.conf, then start\n"

@@ -111,3 +111,23 @@ int ctrlBreakBytes(bool pressed, uint8_t out[kMaxScanBytes]) {
   static const uint8_t bytes[] = {0xE0, 0x46, 0xE0, 0xC6};
   return pressed ? copy(bytes, 4, out) : 0;
 }
+
+int hidUsageForMakeCode(int makeCode) {
+  if (makeCode == 0x2B) return 0x31;
+  for (int usage = 0; usage < kHidCount; ++usage)
+    if (kTable.make[usage] == makeCode) return usage;
+  return 0;
+}
+
+uint32_t legendForKeySymbol(int32_t keySymbol) {
+  constexpr int32_t kBackspace = 8, kTab = 9, kReturn = 13, kDelete = 127, kWithoutCharacter = 1 << 30;
+  if (keySymbol == kBackspace) return 0x2190;
+  if (keySymbol == kTab) return 0x21E5;
+  if (keySymbol == kReturn) return 0x21B5;
+  if (keySymbol <= ' ' || keySymbol == kDelete || (keySymbol & kWithoutCharacter)) return 0;
+  uint32_t c = static_cast<uint32_t>(keySymbol);
+  if (c >= 'a' && c <= 'z') return c - 32;
+  // Latin-1's small letters with accents; the sharp s has no capital here.
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+  return c;
+}

@@ -21,3 +21,13 @@ int ctrlBreakBytes(bool pressed, uint8_t out[kMaxScanBytes]);
 
 constexpr int kHidPause = 0x48;
 constexpr int kHidPrintScreen = 0x46;
+
+// The HID usage of the key that sends a make code without a prefix (the
+// backslash for 2B, where ISO keyboards have their #); 0 for none.
+int hidUsageForMakeCode(int makeCode);
+
+// The legend of a key from its key symbol in the window system's layout
+// (SDL's keycode: the character's code point, or a scancode with bit 30
+// set for keys without one): letters in upper case, arrows for Backspace,
+// Tab and Enter, 0 for a key without a character.
+uint32_t legendForKeySymbol(int32_t keySymbol);

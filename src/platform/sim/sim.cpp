@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 
 #include "platform/common/file_system.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-enum class InputKind { ScanByte, Char, MouseMove, MouseButtons, Quit, MidiIn };
+enum class InputKind { ScanByte, Char, MouseMove, MouseButtons, Quit, MidiIn, KeyLegend };
 
 struct ScriptedInput {
   uint32_t tick;
@@ -57,6 +58,8 @@ struct Machine {
   uint64_t keyboardSeen;
   bool keyboardQuiet;  // the last read of the port found nothing new
   CharQueue chars;
+  std::vector<KeyboardDevice> keyboards;  // what keyboardDevices finds
+  uint32_t legends[128];                  // keyboardKeyLegend's answers set by the test; 0 = the US one
 
   // Mouse.
   ButtonQueue buttons;
@@ -103,6 +106,7 @@ void deliver(const ScriptedInput& in) {
       buttonQueuePush(m.buttons, {m.liveButtons, vga.pointerX, vga.pointerY});
       break;
     case InputKind::Quit: m.quit = true; break;
+    case InputKind::KeyLegend: m.legends[in.a & 0x7F] = static_cast<uint32_t>(in.b); break;
     case InputKind::MidiIn:
       midiQueuePush(m.midiIn, {static_cast<uint8_t>(in.a), static_cast<uint8_t>(in.b >> 8), static_cast<uint8_t>(in.b)},
                     m.now);
@@ -224,6 +228,24 @@ uint8_t keyboardReadLatest() {
 
 bool consoleCharWaiting() { return !charQueueEmpty(m.chars); }
 
+uint32_t keyboardKeyLegend(uint8_t makeCode) {
+  // A US keyboard, by make code from 1: Esc, the digit row, the letter rows.
+  static const char kUs[] = "\0331234567890-=\b\tQWERTYUIOP[]\r\0ASDFGHJKL;'`\0\\ZXCVBNM,./";
+  if (makeCode < 128 && m.legends[makeCode] != 0) return m.legends[makeCode];
+  if (makeCode == 14) return 0x2190;
+  if (makeCode == 15) return 0x21E5;
+  if (makeCode == 28) return 0x21B5;
+  if (makeCode < 2 || makeCode >= sizeof kUs || static_cast<unsigned char>(kUs[makeCode - 1]) < ' ') return 0;
+  return static_cast<unsigned char>(kUs[makeCode - 1]);
+}
+
+int keyboardDevices(KeyboardDevice* out, int max) {
+  int n = 0;
+  for (const KeyboardDevice& k : m.keyboards)
+    if (n < max) out[n++] = k;
+  return static_cast<int>(m.keyboards.size());
+}
+
 void consoleDiscardChar() { charQueuePop(m.chars); }
 
 int consoleReadChar() {
@@ -328,6 +350,8 @@ void reset() {
   m.keyboardSeen = 0;
   m.keyboardQuiet = false;
   charQueueClear(m.chars);
+  m.keyboards.clear();
+  std::fill(std::begin(m.legends), std::end(m.legends), 0u);
   m.liveButtons = 0;
   buttonQueueReset(m.buttons, {0, 0, 0});
   m.mouseSeen = 0;
@@ -350,7 +374,10 @@ void reset() {
 }
 
 void scanByte(uint32_t tick, uint8_t byte) { schedule(tick, InputKind::ScanByte, byte); }
-void keyDown(uint32_t tick, uint8_t makeCode) { scanByte(tick, makeCode); }
+void keyDown(uint32_t tick, uint8_t makeCode) {
+  scanByte(tick, makeCode);
+  if (uint8_t c = keyCharacter(makeCode)) typeChar(tick, c);
+}
 void keyUp(uint32_t tick, uint8_t makeCode) { scanByte(tick, static_cast<uint8_t>(makeCode + 128)); }
 
 void tapKey(uint32_t tick, uint8_t makeCode, uint32_t holdTicks) {
@@ -384,6 +411,24 @@ void postNotice(uint32_t tick, const char* text) {
 }
 int inputSoundsOnChannel() { return m.inputChannel; }
 int inputSoundsTransposed() { return m.inputTransposition; }
+
+void setKeyLegend(uint8_t makeCode, uint32_t codePoint) {
+  if (makeCode < 128) m.legends[makeCode] = codePoint;
+}
+
+void changeKeyLegend(uint32_t tick, uint8_t makeCode, uint32_t codePoint) {
+  schedule(tick, InputKind::KeyLegend, makeCode, static_cast<int>(codePoint));
+}
+
+void setKeyboards(const std::vector<std::pair<std::string, int>>& keyboards) {
+  m.keyboards.clear();
+  for (const auto& k : keyboards) {
+    KeyboardDevice device{};
+    std::snprintf(device.name, sizeof device.name, "%s", k.first.c_str());
+    device.keysAtOnce = k.second;
+    m.keyboards.push_back(device);
+  }
+}
 
 void midiIn(uint32_t tick, uint8_t status, uint8_t data1, uint8_t data2) {
   schedule(tick, InputKind::MidiIn, status, data1 << 8 | data2);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -41,7 +42,8 @@ void reset();
 // --- Script (ticks are absolute virtual ticks; inputs at the same tick keep
 // the order in which they were scripted) -----------------------------------
 void scanByte(uint32_t tick, uint8_t byte);               // a raw byte at port 60
-void keyDown(uint32_t tick, uint8_t makeCode);            // make code
+// A key's press: its make code, then the character it types (keyCharacter).
+void keyDown(uint32_t tick, uint8_t makeCode);
 void keyUp(uint32_t tick, uint8_t makeCode);              // make code + 128
 void tapKey(uint32_t tick, uint8_t makeCode, uint32_t holdTicks = 2);
 void typeChar(uint32_t tick, int ch);                     // console character queue
@@ -71,6 +73,14 @@ void postNotice(uint32_t tick, const char* text);
 // What the logic last told midiInputSoundsAs (0, 0 after reset).
 int inputSoundsOnChannel();
 int inputSoundsTransposed();
+// The keyboards keyboardDevices finds, each with the keys it reports at once
+// (kKeysAtOnceUnknown, kKeysAtOnceEvery or a number); none after reset.
+void setKeyboards(const std::vector<std::pair<std::string, int>>& keyboards);
+// The legend keyboardKeyLegend gives a make code from now on, in place of
+// the US keyboard's (another layout); none after reset.
+void setKeyLegend(uint8_t makeCode, uint32_t codePoint);
+// The same at a tick of the script: the user switched layouts meanwhile.
+void changeKeyLegend(uint32_t tick, uint8_t makeCode, uint32_t codePoint);
 
 // --- Running ----------------------------------------------------------------
 // A blocking poll at or after this tick throws Stopped.
