@@ -9,6 +9,7 @@
 #include "realtime/midi_out.h"
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
+#include "sequencer/key_legends.h"
 #include "sequencer/keyboard_input.h"
 #include "sequencer/midi_input.h"
 #include "sequencer/undo_history.h"
@@ -277,6 +278,7 @@ int redoCommand() {
 }
 
 Next readyKeyEvent(int code) {
+  followKeyLayout();
   if (code == lastNoteKey()) return Next::Stay;
   if (liveEventsFillStore()) {
     code = kScanEsc;
@@ -413,6 +415,7 @@ void startPlay() {
 }
 
 Next playKeyEvent(int code) {
+  followKeyLayout();
   KeyCommand command = keyCommandFor(code, KeyState::Play);
   switch (command) {
     case KeyCommand::Stop: return Next::Ready;
@@ -528,6 +531,7 @@ void startPlayRecord(bool afterCountIn) {
 }
 
 Next playRecordKeyEvent(int code) {
+  followKeyLayout();
   if (code == lastNoteKey()) return Next::Stay;
   if (takeFillsStore()) return endFullTake();
   KeyCommand command = keyCommandFor(code, KeyState::PlayRecord);
