@@ -19,11 +19,14 @@
 #include "platform/host/keyboard_devices.h"
 #include "platform/host/options.h"
 #include "platform/platform.h"
+#include "sequencer/undo_history.h"
 #include "settings/count_in_setting.h"
 
 #ifndef SONTRIX_VERSION
 #define SONTRIX_VERSION "0"
 #endif
+
+static_assert(kMaxUndo == kMostUndoSteps, "--undo takes what the history can keep");
 
 namespace {
 
@@ -178,6 +181,7 @@ int main(int argc, char** argv) {
   setDerollWindow(options.derollMs);
   hostStartTimer();
 
+  setUndoSteps(options.undo);
   int status = runWithArguments(options.positional);
 
   hostStopTimer();

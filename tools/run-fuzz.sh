@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang-14 (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs all three in parallel.
+# UndefinedBehaviorSanitizer) and runs all four in parallel.
 #
 #   tools/run-fuzz.sh [--short | --seconds N] [build-dir]
 #
@@ -26,16 +26,17 @@ corpus="$root/tests/data/midi-corpus"
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
-declare -A seedDir=([midi_reader]=midi [picture]=picture [patch_list]=patches)
+declare -A seedDir=([midi_reader]=midi [picture]=picture [patch_list]=patches [hid_descriptor]=hid)
 mkdir -p "$out/crashes"
 extra=()
 [[ -d "$corpus" ]] && extra=("$corpus")
 "$build/replay_midi_reader" "$seeds/midi" "${extra[@]}"
 "$build/replay_picture" "$seeds/picture"
 "$build/replay_patch_list" "$seeds/patches"
+"$build/replay_hid_descriptor" "$seeds/hid"
 
 pids=()
-for target in midi_reader picture patch_list; do
+for target in midi_reader picture patch_list hid_descriptor; do
   mkdir -p "$out/$target"
   dirs=("$out/$target" "$seeds/${seedDir[$target]}")
   [[ "$target" == midi_reader ]] && dirs+=("${extra[@]}")
@@ -48,7 +49,7 @@ status=0
 for i in "${!pids[@]}"; do
   wait "${pids[$i]}" || status=1
 done
-for target in midi_reader picture patch_list; do
+for target in midi_reader picture patch_list hid_descriptor; do
   echo "== $target: $(grep -E '^stat::number_of_executed_units' "$out/$target.log" | awk '{print $2}') executions"
   grep -E 'ERROR|SUMMARY|crash-|leak-|timeout-' "$out/$target.log" || true
 done

@@ -353,6 +353,7 @@ constexpr KeyRow kKeyTable[] = {
     {82, {K::KeyTranspositionDown, K::KeyTranspositionDown, K::None, K::None}},                          // Ins
     {83, {K::KeyTranspositionUp, K::KeyTranspositionUp, K::None, K::None}},                              // Del
     {87, {K::ManualSplit, K::ManualSplit, K::ManualSplit, K::ManualSplit}},                              // F11
+    {88, {K::Redo, K::None, K::None, K::None}},                                                          // F12
     {93, {K::KeyLegends, K::KeyLegends, K::KeyLegends, K::KeyLegends}},                                  // Menu
 };
 const int kKeyTableSize = sizeof kKeyTable / sizeof kKeyTable[0];

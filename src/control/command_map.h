@@ -134,6 +134,7 @@ enum class KeyCommand : uint8_t {
   Save,
   Load,
   Undo,
+  Redo,          // F12: takes back the last undo
   Pause,         // F10 in play and play+record
   SustainToggle,
   OctaveDown,

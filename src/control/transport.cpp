@@ -9,6 +9,7 @@
 #include "realtime/midi_out.h"
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
+#include "sequencer/key_legends.h"
 #include "sequencer/keyboard_input.h"
 #include "sequencer/midi_input.h"
 #include "sequencer/undo_history.h"
@@ -237,11 +238,11 @@ void endTake() {
 }
 
 // In the ready state the rule drops the live events written after the
-// song. A song that itself ends past the limit (play+record's closing copy
-// and step recording keep what fits) leaves no room for them: its keys
-// sound, are stored while an entry is left, and never act as a stop.
+// song, and only those: it needs the twenty it sets back. A song that leaves
+// less room (play+record's closing copy and step recording keep what fits)
+// plays its keys with no stop; they are stored while an entry is left.
 bool liveEventsFillStore() {
-  return storeNearlyFull() && (recording() || state.dataCount <= state.capacity - kFullMargin);
+  return storeNearlyFull() && (recording() || transport.writeIndex - kSetBack >= state.dataCount);
 }
 
 // A command that waited for typed characters: the keys typed into it must
@@ -267,7 +268,17 @@ int undoCommand() {
   return 1;
 }
 
+int redoCommand() {
+  if (!canRedo() || state.dataCount == 0) return 0;
+  int yes = askYesNo("really redo? (y-n)");
+  afterPrompt();
+  if (!yes) return 0;
+  redoStep();
+  return 1;
+}
+
 Next readyKeyEvent(int code) {
+  followKeyLayout();
   if (code == lastNoteKey()) return Next::Stay;
   if (liveEventsFillStore()) {
     code = kScanEsc;
@@ -325,6 +336,8 @@ Next readyKeyEvent(int code) {
       return Next::Ready;
     case KeyCommand::Undo:
       return undoCommand() ? Next::Ready : Next::Stay;
+    case KeyCommand::Redo:
+      return redoCommand() ? Next::Ready : Next::Stay;
     case KeyCommand::Note: transport.writeIndex += pressKey(code, transport.writeIndex); return Next::Stay;
     case KeyCommand::Release: transport.writeIndex += releaseKey(code, transport.writeIndex); return Next::Stay;
     default: return Next::Stay;
@@ -402,6 +415,7 @@ void startPlay() {
 }
 
 Next playKeyEvent(int code) {
+  followKeyLayout();
   KeyCommand command = keyCommandFor(code, KeyState::Play);
   switch (command) {
     case KeyCommand::Stop: return Next::Ready;
@@ -517,6 +531,7 @@ void startPlayRecord(bool afterCountIn) {
 }
 
 Next playRecordKeyEvent(int code) {
+  followKeyLayout();
   if (code == lastNoteKey()) return Next::Stay;
   if (takeFillsStore()) return endFullTake();
   KeyCommand command = keyCommandFor(code, KeyState::PlayRecord);

@@ -40,6 +40,8 @@ Next playKeyEvent(int code);
 Next playRecordKeyEvent(int code);
 // The undo command: asks, restores the backup; returns 1 when it ran.
 int undoCommand();
+// The redo command: asks in the same way, brings back what undo took back.
+int redoCommand();
 
 // The write index is past capacity - 10: the key event becomes a stop.
 bool storeNearlyFull();

@@ -94,12 +94,14 @@ void loadSongShowing(void (*show)(int code)) {
     showVolume(state.channel.volume[k]);
     showSustain(state.channel.sustain[k]);
     state.dataIndex = 0;
+    // The loaded song brings its own channel settings, which undo would not
+    // give back: the history starts again with it. A failed load changed
+    // nothing, and what could be undone still can.
+    clearUndoHistory();
   } else {
     show(result);
   }
   showStatus(kStatusReady);
-  // A load starts the history anew, loaded or not.
-  clearUndoHistory();
 }
 
 void showTimedFileMessage(int code) {

@@ -125,7 +125,8 @@ int consoleReadChar();
 // layout, from the window system's key map, as a Unicode code point: a
 // letter in upper case, U+2190 for Backspace, U+21E5 for Tab, U+21B5 for
 // Enter; 0 where the
-// machine does not know. The simulated machine has a US keyboard.
+// machine does not know. It follows the key map when the user switches
+// layouts. The simulated machine has a US keyboard.
 uint32_t keyboardKeyLegend(uint8_t makeCode);
 
 // ---------------------------------------------------------------------------

@@ -7,11 +7,11 @@
 
 #include "sequencer/event_store.h"
 
-constexpr int kDefaultUndoSteps = 1;
+constexpr int kDefaultUndoSteps = 100;
 constexpr int kMostUndoSteps = 1000;
 // The memory all kept steps may take together: a hundred steps of the
 // largest song fit in it. A step that would pass it drops the oldest.
-constexpr size_t kUndoHistoryBytes = size_t{32} << 20;
+constexpr size_t kUndoHistoryBytes = size_t{26} << 20;
 
 // How many steps undo keeps, 1..kMostUndoSteps; one keeps only the last.
 void setUndoSteps(int steps);

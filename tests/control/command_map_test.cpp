@@ -341,6 +341,7 @@ KeyExpect keyExpectFor(KeyCommand c, KeyState ks) {
     case K::Save: return {{"midi", "prompt"}, Next::Stay};  // All Notes Off, then the question
     case K::Load: return {{"midi", "prompt"}, Next::Stay};
     case K::Undo: return {{"prompt"}, Next::Stay};
+    case K::Redo: return {{}, Next::Stay};  // nothing undone: nothing to redo
     case K::Pause: return {{}, Next::Stay};
     case K::SustainToggle: return {{"sustain", "midi"}, Next::Stay};
     case K::OctaveDown:

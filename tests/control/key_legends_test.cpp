@@ -93,6 +93,83 @@ TEST(KeyLegends, MoveWithTheOctaveAndTheKeyTransposition) {
   EXPECT_GT(inkIn(16 + 12 * keyPosition(73), 423, kLightGreen), 0) << "X's legend on the black key of 73";
 }
 
+// Menu acts in every state: the legends come in the record state, in step
+// recording and in play, and go again in the ready state.
+TEST(KeyLegends, MenuActsInEveryState) {
+  constexpr uint8_t kF5 = 63, kF7 = 65;
+  struct Case {
+    const char* state;
+    void (*script)();
+    uint32_t menuAt;
+    int lamp;  // the status lamp's colour then
+  } cases[] = {
+      {"record", [] { sim::tapKey(20, kF5); }, 40, kStatusRecord},
+      {"step recording",
+       [] {
+         sim::click(20, 40, 262);
+         sim::typeChar(24, 'y');
+       },
+       40, kStatusRecord},
+      {"play",
+       [] {
+         // A take of a note held long, played back.
+         sim::tapKey(10, kF5);
+         sim::keyDown(14, kW);
+         sim::keyUp(300, kW);
+         sim::tapKey(304, kScanEsc);
+         sim::tapKey(310, kF7);
+       },
+       330, kStatusPlay},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    testing_support::freshMachine();
+    c.script();
+    pressMenu(c.menuAt);
+    runUntil(c.menuAt + 5);
+    EXPECT_EQ(sim::pixel(54, 380), c.lamp) << "the state the Menu key was pressed in";
+    EXPECT_TRUE(keyLegendsShown());
+  }
+  testing_support::freshMachine();
+  pressMenu(20);
+  pressMenu(30);
+  runUntil(35);
+  EXPECT_FALSE(keyLegendsShown()) << "and Menu again in the ready state hides them";
+}
+
+// The pixels of a white key's upper legend cell, as a string.
+std::string upperCell(int note) {
+  std::string cell;
+  for (int q = 0; q < 7; ++q)
+    for (int p = 0; p < 7; ++p) cell += sim::pixel(10 + 12 * keyPosition(note) + p, 452 + q) == kBlue ? '#' : '.';
+  return cell;
+}
+
+// The user switches layouts while the legends are shown: at the next key
+// event they are those of the new layout.
+TEST(KeyLegends, FollowALayoutSwitchAtTheNextKey) {
+  constexpr uint8_t kY = 21;
+  constexpr int kG3 = 55;  // the note of the Y key's place at the start
+  struct Run {
+    bool zFromStart, switchAt30, keyAt35;
+    uint32_t until;
+  };
+  auto cellAfter = [](const Run& r) {
+    testing_support::freshMachine();
+    if (r.zFromStart) sim::setKeyLegend(kY, 'Z');
+    pressMenu(20);
+    if (r.switchAt30) sim::changeKeyLegend(30, kY, 'Z');
+    if (r.keyAt35) sim::tapKey(35, kX);
+    runUntil(r.until);
+    return upperCell(kG3);
+  };
+  const std::string y = cellAfter({false, false, false, 33});
+  const std::string z = cellAfter({true, false, false, 33});
+  ASSERT_NE(y, z);
+  EXPECT_EQ(cellAfter({false, true, false, 33}), y) << "no key yet: the legends stand";
+  EXPECT_EQ(cellAfter({false, true, true, 45}), z) << "the key after the switch shows the new layout";
+}
+
 // Shown and hidden again, with a key held across both, the screen is the
 // start screen of docs/screen.png but for that key's mark.
 TEST(KeyLegends, HiddenAgainEveryPixelIsAsWithout) {

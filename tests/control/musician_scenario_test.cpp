@@ -123,7 +123,7 @@ TEST(MusicianScenario, PlayRecordOverdubUndoSettingsAndExit) {
 
   // The song after the undo is the take alone.
   EXPECT_EQ(song(), "50:48/1 80:-48/1 100:50/1 130:-50/1 160:52/1 190:-52/1");
-  EXPECT_EQ(state.undoCount, 0);
+  EXPECT_EQ(state.undoCount, 1) << "the take itself can still be undone, back to the empty song";
   EXPECT_EQ(state.currentChannel, 2);
   EXPECT_EQ(state.channel.patch[1], 10) << "9 at start";
   EXPECT_EQ(state.masterVolume, 90);

@@ -419,7 +419,7 @@ TEST(FullStore, LiveKeysOfTheReadyStateNeverCutTheSong) {
   sim::tapKey(10, kF5);
   for (int k = 0; k < 9; ++k) sim::tapKey(20 + 10 * k, kW, 4);  // 18 events
   sim::tapKey(120, kEsc);
-  for (int k = 0; k < 4; ++k) sim::tapKey(200 + 10 * k, kE, 4);  // ready: 19, 20, then the stop
+  for (int k = 0; k < 4; ++k) sim::tapKey(200 + 10 * k, kE, 4);  // ready: from 19 on
   sim::tapKey(300, kF7);
   ASSERT_EQ(runUntil(600, {"30"}), -1);
   EXPECT_EQ(state.dataCount, 19);
@@ -505,6 +505,36 @@ TEST(FullStore, ASongThatTheClosingCopyLeftNearlyFullPlaysItsKeys) {
   EXPECT_EQ(messageTicks("90 34 7F"), std::vector<uint32_t>{740});
   EXPECT_EQ(messageTicks("90 34 00"), std::vector<uint32_t>{745});
   EXPECT_EQ(state.dataCount, 23) << "the live keys are not part of the song";
+}
+
+// Whatever room the song leaves, a held note is not cut while other keys
+// play: the stop needs twenty live events to drop. A song that leaves room
+// for them still stops at the next key after them.
+TEST(FullStore, ASongOfAnySizePlaysTheReadyStatesKeys) {
+  constexpr int kCapacity = 40;
+  for (int count : {11, 20, 30, 31, 39, 40}) {
+    freshProgram(kCapacity);
+    setSong(chordAt(100, count - 1));
+    ASSERT_EQ(state.dataCount, count);
+    const std::string before = song();
+    enterReady();
+    sim::clearMidiLog();
+    std::vector<Next> nexts;
+    nexts.push_back(readyKeyEvent(kW));
+    for (int k = 0; k < 9; ++k) {
+      nexts.push_back(readyKeyEvent(kE));
+      nexts.push_back(readyKeyEvent(kE + 128));
+    }
+    nexts.push_back(readyKeyEvent(kW + 128));  // the twentieth live event
+    EXPECT_EQ(nexts, std::vector<Next>(20, Next::Stay)) << count;
+    EXPECT_TRUE(messageTicks("B0 7B 00").empty()) << count << ": a key acted as a stop";
+    EXPECT_EQ(messageTicks(kWOff).size(), 1u) << count;
+    EXPECT_EQ(messageTicks("90 32 00").size(), 9u) << count;
+    EXPECT_EQ(song(), before) << count;
+    if (count == 11) {
+      EXPECT_EQ(readyKeyEvent(kE), Next::Ready) << "the store is full of live events";
+    }
+  }
 }
 
 // --- Exit gesture ----------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "files/midi_file.h"
 #include "files/patch_names.h"
 #include "files_test_support.h"
+#include "platform/common/hid_descriptor.h"
 #include "platform/platform.h"
 #include "ui/font.h"
 #include "support/fresh_machine.h"
@@ -83,6 +84,16 @@ TEST(FuzzSeeds, PictureReaderTakesEverySeed) {
     Bytes bytes = readFileBytes(path);
     drawPictureBytes(630, 470, bytes.data(), static_cast<long>(bytes.size()));
     drawPictureBytes(-10, -10, bytes.data(), static_cast<long>(bytes.size()));
+  }
+}
+
+TEST(FuzzSeeds, HidDescriptorReaderTakesEverySeed) {
+  std::vector<std::string> inputs = filesIn(testData("fuzz-seeds/hid"));
+  ASSERT_GE(inputs.size(), 2u);
+  for (const std::string& path : inputs) {
+    Bytes bytes = readFileBytes(path);
+    HidKeyboardReport r = readHidKeyboardDescriptor(bytes.data(), bytes.size());
+    EXPECT_EQ(r.keys == HidKeys::Array, r.slots > 0) << path;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "files/midi_file.h"
 #include "files_test_support.h"
 #include "platform/platform.h"
+#include "sequencer/undo_history.h"
 #include "ui/font.h"
 #include "ui/graphics.h"
 #include "ui/keyboard_display.h"
@@ -26,8 +27,10 @@ void freshPanel() {
   freshStore();
   displaySetVideoMode(kVideoModeGraphics);
   ui_test::loadDistinctFont();
+  // Something to undo: a step of three events.
+  setSong({{5, 50, 1}, {6, 50 | 0x80, 1}});
+  recordUndoStep();
   setSong({{10, 60, 1}, {20, 60 | 0x80, 1}});
-  state.undoCount = 3;
   std::strcpy(state.fileName, scratch("panel.mid").c_str());
   std::remove(state.fileName);
 }
@@ -182,7 +185,7 @@ TEST(LoadCommand, LoadSendsTheSettingsInFourPassesAndClearsUndo) {
   std::remove(state.fileName);
 }
 
-TEST(LoadCommand, FailedLoadShowsItsMessageClearsUndoAndSendsNothingMore) {
+TEST(LoadCommand, FailedLoadShowsItsMessageKeepsUndoAndSendsNothingMore) {
   struct Case {
     const char* fixture;  // nullptr: no file
     int code;
@@ -206,7 +209,7 @@ TEST(LoadCommand, FailedLoadShowsItsMessageClearsUndoAndSendsNothingMore) {
     EXPECT_EQ(loadCommand(), 1);
     EXPECT_EQ(sim::midiHex(), kNotesOff) << c.code;
     EXPECT_EQ(songText(), "10 60 1\n20 -60 1\n") << c.code;
-    EXPECT_EQ(state.undoCount, 0) << c.code;
+    EXPECT_EQ(state.undoCount, 3) << c.code << ": the song did not change, its history stays";
     EXPECT_EQ(lampColour(), kStatusReady);
   }
 }

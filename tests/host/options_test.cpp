@@ -289,4 +289,33 @@ TEST(HostOptions, RecordingAidsAndRender) {
   EXPECT_FALSE(isValueOption("render"));  // a set-up file never renders
 }
 
+TEST(HostOptions, UndoStepsAndVelocity) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+    int undo;
+    bool keep;
+  } cases[] = {
+      {{}, true, 100, false},
+      {{"--undo", "1"}, true, 1, false},
+      {{"--undo=1000", "--velocity", "keep"}, true, 1000, true},
+      {{"--velocity=typed"}, true, 100, false},
+      {{"--undo", "0"}, false, 0, false},
+      {{"--undo", "1001"}, false, 0, false},
+      {{"--undo"}, false, 0, false},
+      {{"--velocity", "loud"}, false, 0, false},
+      {{"--velocity", ""}, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    HostOptions o = parse(c.args);
+    const char* first = c.args.empty() ? "" : c.args[0];
+    EXPECT_EQ(o.error.empty(), c.ok) << first << ": " << o.error;
+    if (!c.ok) continue;
+    EXPECT_EQ(o.undo, c.undo) << first;
+    EXPECT_EQ(o.keepVelocity, c.keep) << first;
+  }
+  EXPECT_TRUE(isValueOption("undo"));
+  EXPECT_TRUE(isValueOption("velocity"));
+}
+
 }  // namespace

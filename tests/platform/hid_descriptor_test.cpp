@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -59,6 +60,17 @@ TEST(HidDescriptor, ModifierBitsAndPaddingAreNoKeys) {
 
 // Cut inside the keyboard's collection, the descriptor is damaged; cut right
 // after it, the keyboard stands and what follows is not read.
+TEST(HidDescriptor, AnArrayNoReportCanHoldIsDamaged) {
+  std::vector<uint8_t> bytes = readHexFile("boot_keyboard.hex");
+  // The key array's Report Count (95 06) made 4,294,967,295 (97 FF FF FF FF).
+  const std::vector<uint8_t> six = {0x95, 0x06, 0x75, 0x08, 0x15, 0x00, 0x25, 0x65};
+  auto at = std::search(bytes.begin(), bytes.end(), six.begin(), six.end());
+  ASSERT_NE(at, bytes.end());
+  at = bytes.erase(at, at + 2);
+  bytes.insert(at, {0x97, 0xFF, 0xFF, 0xFF, 0xFF});
+  EXPECT_EQ(readHidKeyboardDescriptor(bytes.data(), bytes.size()).keys, HidKeys::Damaged);
+}
+
 TEST(HidDescriptor, ADescriptorCutInsideACollectionIsDamaged) {
   std::vector<uint8_t> bytes = readHexFile("keyboard_consumer.hex");
   const size_t opened = 6;  // 05 01 09 06 A1 01

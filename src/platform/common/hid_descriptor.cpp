@@ -13,6 +13,7 @@ constexpr uint32_t kFirstModifierUsage = 0xE0;
 constexpr int kMaxUsages = 32;
 constexpr int kMaxCollections = 32;
 constexpr int kMaxPushes = 8;
+constexpr uint32_t kMaxSlots = 4096;
 
 enum ItemType { kMain = 0, kGlobal = 1, kLocal = 2 };
 enum MainTag { kInput = 0x8, kCollection = 0xA, kEndCollection = 0xC };
@@ -44,6 +45,7 @@ struct Reader {
   int depth = 0;
   int arraySlots = 0;
   bool bitmap = false;
+  bool damaged = false;  // a count no report can hold
 };
 
 // A local usage of 1 or 2 bytes takes the usage page in effect.
@@ -75,7 +77,12 @@ void readInput(Reader& r, uint32_t flags) {
   bool keys = (l.hasMinimum && l.hasMaximum && (l.minimum >> 16) == kPageKeyboard) ||
               (l.usageCount > 0 && (l.usages[0] >> 16) == kPageKeyboard) ||
               (!l.hasMinimum && l.usageCount == 0 && r.globals.usagePage == kPageKeyboard);
-  if (keys) r.arraySlots += static_cast<int>(r.globals.reportCount);
+  if (!keys) return;
+  // No report is longer than the kernel's 4096 bytes: more slots are a damaged count.
+  if (r.globals.reportCount > kMaxSlots - static_cast<uint32_t>(r.arraySlots))
+    r.damaged = true;
+  else
+    r.arraySlots += static_cast<int>(r.globals.reportCount);
 }
 
 bool readItem(Reader& r, int type, int tag, uint32_t value, int size) {
@@ -149,7 +156,7 @@ HidKeyboardReport readHidKeyboardDescriptor(const uint8_t* bytes, size_t size) {
     at += dataSize;
     if (!readItem(r, (prefix >> 2) & 3, prefix >> 4, value, dataSize)) return kDamaged;
   }
-  if (r.depth != 0) return kDamaged;
+  if (r.depth != 0 || r.damaged) return kDamaged;
   if (r.bitmap) return {HidKeys::Bitmap, 0};
   if (r.arraySlots > 0) return {HidKeys::Array, r.arraySlots};
   return {HidKeys::None, 0};

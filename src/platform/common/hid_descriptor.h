@@ -11,7 +11,7 @@ enum class HidKeys : uint8_t {
   None,     // no keyboard collection with keys in it (a mouse, a consumer control)
   Array,    // `slots` key codes at once, besides the modifiers
   Bitmap,   // a bit for every key: every key at once
-  Damaged,  // an item runs past the end, or the collections do not close
+  Damaged,  // an item runs past the end, the collections do not close, a count no report holds
 };
 
 struct HidKeyboardReport {

@@ -91,6 +91,19 @@ const ValueOption kValueOptions[] = {
        error = "--deroll needs a number of milliseconds from 1 to " + std::to_string(kMaxDerollMs);
        return false;
      }},
+    {"undo", nullptr,
+     [](const char* value, HostOptions& o, std::string& error) {
+       if (wholeNumber(value, 1, kMaxUndo, o.undo)) return true;
+       error = "--undo needs a number of steps from 1 to " + std::to_string(kMaxUndo);
+       return false;
+     }},
+    {"velocity", nullptr,
+     [](const char* value, HostOptions& o, std::string& error) {
+       o.keepVelocity = std::strcmp(value, "keep") == 0;
+       if (o.keepVelocity || std::strcmp(value, "typed") == 0) return true;
+       error = "--velocity needs typed or keep";
+       return false;
+     }},
 };
 constexpr int kValueOptionCount = sizeof kValueOptions / sizeof kValueOptions[0];
 
@@ -272,6 +285,10 @@ std::string hostHelpText() {
          "                    ScrollLock switches them off and on\n"
          "  --deroll MS       keypad 5's de-roll moves a chord's presses that begin within MS\n"
          "                    milliseconds of each other together (default 30)\n"
+         "  --undo N          how many takes and edits undo (F10) can take back, 1 to 1000\n"
+         "                    (default 100; 1: the last one only); F12 redoes\n"
+         "  --velocity V      typed (default): notes are stored as typed, at 127, saved at 110;\n"
+         "                    keep: notes keep the velocity played (MIDI input, mouse wheel, file)\n"
          "  --render SONG.mid OUT.wav  the song into a WAV file (or FLAC for OUT.flac), then end\n"
          "  --save-config     remember the options that take a value in\n"
          "                    ~/.config/sontrix/sontrix.conf, then start\n"

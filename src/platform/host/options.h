@@ -35,6 +35,8 @@ struct HostOptions {
   bool render = false;                 // --render SONG OUT: the song into a sound file, then end
   int countIn = 0;                     // --count-in N: clicks before a take; 0 = none
   int derollMs = 30;                   // --deroll MS: the de-roll's window
+  int undo = 100;                      // --undo N: steps undo keeps
+  bool keepVelocity = false;           // --velocity keep (true) or typed
   std::string audio;                   // --audio DRIVER; empty = chosen by what runs
   int audioPeriod = 0;                 // --audio-period FRAMES; 0 = the default
   std::vector<std::string> positional; // the program's own arguments
@@ -45,6 +47,7 @@ struct HostOptions {
 constexpr int kMaxScale = 16;
 constexpr int kMaxCountIn = 16;
 constexpr int kMaxDerollMs = 1000;
+constexpr int kMaxUndo = 1000;
 constexpr int kMinAudioPeriod = 16;
 constexpr int kMaxAudioPeriod = 8192;
 // The audio drivers --audio accepts, in the order they are tried.

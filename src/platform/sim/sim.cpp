@@ -19,7 +19,7 @@
 
 namespace {
 
-enum class InputKind { ScanByte, Char, MouseMove, MouseButtons, Quit, MidiIn };
+enum class InputKind { ScanByte, Char, MouseMove, MouseButtons, Quit, MidiIn, KeyLegend };
 
 struct ScriptedInput {
   uint32_t tick;
@@ -103,6 +103,7 @@ void deliver(const ScriptedInput& in) {
       buttonQueuePush(m.buttons, {m.liveButtons, vga.pointerX, vga.pointerY});
       break;
     case InputKind::Quit: m.quit = true; break;
+    case InputKind::KeyLegend: m.legends[in.a & 0x7F] = static_cast<uint32_t>(in.b); break;
     case InputKind::MidiIn:
       midiQueuePush(m.midiIn, {static_cast<uint8_t>(in.a), static_cast<uint8_t>(in.b >> 8), static_cast<uint8_t>(in.b)},
                     m.now);
@@ -390,6 +391,10 @@ void setStartupNotice(const char* text) { m.notice = text; }
 
 void setKeyLegend(uint8_t makeCode, uint32_t codePoint) {
   if (makeCode < 128) m.legends[makeCode] = codePoint;
+}
+
+void changeKeyLegend(uint32_t tick, uint8_t makeCode, uint32_t codePoint) {
+  schedule(tick, InputKind::KeyLegend, makeCode, static_cast<int>(codePoint));
 }
 
 void setKeyboards(const std::vector<std::pair<std::string, int>>& keyboards) {

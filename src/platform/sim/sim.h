@@ -74,6 +74,8 @@ void setKeyboards(const std::vector<std::pair<std::string, int>>& keyboards);
 // The legend keyboardKeyLegend gives a make code from now on, in place of
 // the US keyboard's (another layout); none after reset.
 void setKeyLegend(uint8_t makeCode, uint32_t codePoint);
+// The same at a tick of the script: the user switched layouts meanwhile.
+void changeKeyLegend(uint32_t tick, uint8_t makeCode, uint32_t codePoint);
 
 // --- Running ----------------------------------------------------------------
 // A blocking poll at or after this tick throws Stopped.
