@@ -17,12 +17,13 @@ under a JACK dummy server of its own name (48 kHz, 128 frames).
 import argparse
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
 import time
 
-from host_checks import capture_messages, check, report, stop, wait_for
+from host_checks import capture_messages, check, report, stop, wait_for, window_of
 
 READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
 ALL_PORTS = sorted(["SONTRIX:left", "SONTRIX:right", "SONTRIX:midi_in", "SONTRIX:midi_out"])
@@ -88,14 +89,18 @@ class Server:
 
 
 class Program:
-    def __init__(self, args, work, label, server, options):
+    def __init__(self, args, work, label, server, options, window=False):
+        self.work, self.label = work, label
         self.capture = os.path.join(work, label + ".capture")
         self.stderr_path = os.path.join(work, label + ".stderr")
         if os.path.exists(self.capture):
             os.unlink(self.capture)
+        env = dict(server.env)
+        if window:
+            del env["SDL_VIDEODRIVER"]
         self.process = subprocess.Popen([args.program, "--output", "capture:" + self.capture] + list(options),
                                         stdout=subprocess.DEVNULL, stderr=open(self.stderr_path, "wb"),
-                                        env=server.env, cwd=work)
+                                        env=env, cwd=work)
         self.ready = check(wait_for(lambda: len(self.messages()) >= READY_MESSAGES, 15),
                            label + ": the program reaches the ready state")
 
@@ -108,6 +113,24 @@ class Program:
 
     def end(self):
         return stop(self.process)
+
+    def message_line_ink(self):
+        """Pixels of the message line (at scale 1) that are not its background,
+        from a shot of the window; None where it cannot be taken."""
+        if not (shutil.which("import") and shutil.which("convert")):
+            return None
+        window = window_of(self.process.pid)
+        if not window:
+            return None
+        shot = os.path.join(self.work, self.label + "-screen.png")
+        subprocess.run(["import", "-window", window, shot], check=False, timeout=30)
+        r = subprocess.run(["convert", shot, "-crop", "521x8+80+23", "+repage", "txt:-"], capture_output=True,
+                           text=True, timeout=30)
+        colours = [line.split()[2] for line in r.stdout.splitlines() if not line.startswith("#")]
+        if not colours:
+            return None
+        background = max(set(colours), key=colours.count)
+        return sum(c != background for c in colours)
 
 
 class Source:
@@ -242,7 +265,7 @@ def test_second_program(args, work, server):
 
 def test_server_restart(args, work, server):
     source = Source(args, server, "sontrix-test-return-%d" % os.getpid())
-    program = Program(args, work, "restart", server, ["--output", "synth"])
+    program = Program(args, work, "restart", server, ["--output", "synth", "--scale", "1"], window=True)
     listener = None
     try:
         if not (source.ready and program.ready):
@@ -251,10 +274,16 @@ def test_server_restart(args, work, server):
         check(server.connect(source.name + ":out", "SONTRIX:midi_in"), "the source is connected")
         time.sleep(0.5)  # the server tells its clients of a connection after it is made
         count = len(program.messages())
+        before = program.message_line_ink()
         server.kill()
         source.end()
         check(wait_for(lambda: "the JACK server stopped" in program.stderr(), 5),
               "the program says the server went (%r)" % program.stderr())
+        if before is None:
+            print("NOTE: no window shot (ImageMagick's import and convert): the message line is not looked at")
+        else:
+            check(before == 0, "the message line is empty before (%d pixels)" % before)
+            check(wait_for(lambda: program.message_line_ink() > 0, 5), "the message line says the server went")
         check("Cannot" not in program.stderr(), "the JACK library's own complaints stay off stderr (%r)"
               % program.stderr())
         time.sleep(1.5)

@@ -33,6 +33,9 @@ void hostSetStartupNotice(const char* text);
 // A line for the message line while the program runs (processTakeNotice),
 // from any thread: the main thread's wait ends for it. A static string.
 void hostPostNotice(const char* text);
+// True once after a notice was posted: the main thread's wait counts it as
+// input, so that the loop looks at it.
+bool hostNoticeArrived();
 // While one lives, what the libraries write to stderr goes nowhere: probing
 // a missing sound card or MIDI sequencer makes them complain at length, and
 // the host says in one line what it means. hostWriteError still reaches
