@@ -21,5 +21,6 @@ sudo=""
 [[ $(id -u) -ne 0 ]] && sudo="sudo"
 $sudo apt-get update -qq
 # librtmidi-dev accepts JACK1 or JACK2; naming jackd2's package keeps apt
-# from choosing JACK1 and later removing librtmidi-dev.
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# from choosing JACK1 and later removing librtmidi-dev. sudo clears the
+# environment, so the front end is set on its far side (jackd2 asks a question).
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

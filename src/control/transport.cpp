@@ -9,6 +9,7 @@
 #include "realtime/midi_out.h"
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
+#include "sequencer/key_legends.h"
 #include "sequencer/keyboard_input.h"
 #include "sequencer/midi_input.h"
 #include "sequencer/undo_history.h"
@@ -162,7 +163,7 @@ bool takePedal(const InputEvent& event) {
 // play+record stored with the held time); a press is dropped as a key's is.
 void inputDuringHold(bool recording) {
   InputEvent note;
-  while (nextInputEvent(&note)) {
+  while (nextInputEvent(&note, false)) {
     if (takePedal(note) || note.kind == InputEventKind::Press) continue;
     if (!recording) {
       playInputNote(note, kSoundOnly);
@@ -278,6 +279,7 @@ int redoCommand() {
 }
 
 Next readyKeyEvent(int code) {
+  followKeyLayout();
   if (code == lastNoteKey()) return Next::Stay;
   if (liveEventsFillStore()) {
     code = kScanEsc;
@@ -414,6 +416,7 @@ void startPlay() {
 }
 
 Next playKeyEvent(int code) {
+  followKeyLayout();
   KeyCommand command = keyCommandFor(code, KeyState::Play);
   switch (command) {
     case KeyCommand::Stop: return Next::Ready;
@@ -529,6 +532,7 @@ void startPlayRecord(bool afterCountIn) {
 }
 
 Next playRecordKeyEvent(int code) {
+  followKeyLayout();
   if (code == lastNoteKey()) return Next::Stay;
   if (takeFillsStore()) return endFullTake();
   KeyCommand command = keyCommandFor(code, KeyState::PlayRecord);

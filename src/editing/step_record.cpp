@@ -140,6 +140,7 @@ int stepRecord(int dataIndex, int stepTicks) {
       continue;
     }
     handled = code;
+    followKeyLayout();
 
     // The song as it would end now is what is written so far plus the rest
     // of the old song with its end marker; a stored event that would not fit

@@ -28,6 +28,12 @@ void toggleKeyLegends() {
   showKeyLegends(&legends);
 }
 
+void followKeyLayout() {
+  if (!keyLegendsShown()) return;
+  KeyLegends legends = legendsNow();
+  if (!sameKeyLegends(legends)) showKeyLegends(&legends);
+}
+
 void refreshKeyLegends() {
   if (!keyLegendsShown()) return;
   KeyLegends legends = legendsNow();

@@ -8,3 +8,6 @@ void toggleKeyLegends();
 // After the octave position or the key transposition changed: the legends
 // move with the notes (nothing happens while they are hidden).
 void refreshKeyLegends();
+// At a key event: the legends follow the window system's key map when the
+// user switched layouts (nothing is drawn unless a legend changed).
+void followKeyLayout();

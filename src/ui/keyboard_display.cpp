@@ -1,5 +1,7 @@
 #include "ui/keyboard_display.h"
 
+#include <cstring>
+
 #include "platform/platform.h"
 #include "ui/graphics.h"
 #include "ui/key_glyphs.h"
@@ -100,6 +102,10 @@ void showKeyLegends(const KeyLegends* legends) {
 void resetKeyboardDisplay() { strip = StripMarks{}; }
 
 bool keyLegendsShown() { return strip.legendsShown; }
+
+bool sameKeyLegends(const KeyLegends& legends) {
+  return std::memcmp(&legends, &strip.legends, sizeof legends) == 0;
+}
 
 void showKeyHighlight(int note, int on) {
   if (note < kLowestShownNote || note > kHighestShownNote) return;

@@ -33,6 +33,8 @@ void showKeyLegends(const KeyLegends* legends);
 // No legends, no marks: the strip's records as at start-up.
 void resetKeyboardDisplay();
 bool keyLegendsShown();
+// True when the legends shown are these.
+bool sameKeyLegends(const KeyLegends& legends);
 // Status lamp codes.
 enum StatusCode : int {
   kStatusPlay = 1,

@@ -137,6 +137,39 @@ TEST(KeyLegends, MenuActsInEveryState) {
   EXPECT_FALSE(keyLegendsShown()) << "and Menu again in the ready state hides them";
 }
 
+// The pixels of a white key's upper legend cell, as a string.
+std::string upperCell(int note) {
+  std::string cell;
+  for (int q = 0; q < 7; ++q)
+    for (int p = 0; p < 7; ++p) cell += sim::pixel(10 + 12 * keyPosition(note) + p, 452 + q) == kBlue ? '#' : '.';
+  return cell;
+}
+
+// The user switches layouts while the legends are shown: at the next key
+// event they are those of the new layout.
+TEST(KeyLegends, FollowALayoutSwitchAtTheNextKey) {
+  constexpr uint8_t kY = 21;
+  constexpr int kG3 = 55;  // the note of the Y key's place at the start
+  struct Run {
+    bool zFromStart, switchAt30, keyAt35;
+    uint32_t until;
+  };
+  auto cellAfter = [](const Run& r) {
+    testing_support::freshMachine();
+    if (r.zFromStart) sim::setKeyLegend(kY, 'Z');
+    pressMenu(20);
+    if (r.switchAt30) sim::changeKeyLegend(30, kY, 'Z');
+    if (r.keyAt35) sim::tapKey(35, kX);
+    runUntil(r.until);
+    return upperCell(kG3);
+  };
+  const std::string y = cellAfter({false, false, false, 33});
+  const std::string z = cellAfter({true, false, false, 33});
+  ASSERT_NE(y, z);
+  EXPECT_EQ(cellAfter({false, true, false, 33}), y) << "no key yet: the legends stand";
+  EXPECT_EQ(cellAfter({false, true, true, 45}), z) << "the key after the switch shows the new layout";
+}
+
 // Shown and hidden again, with a key held across both, the screen is the
 // start screen of docs/screen.png but for that key's mark.
 TEST(KeyLegends, HiddenAgainEveryPixelIsAsWithout) {

@@ -103,8 +103,10 @@ def package(args, work):
         entry = f.read()
     check_no_default_claim(entry, [line.split()[-1] for line in contents.splitlines() if line.split()])
     # apt takes it with what is installed here (the build needs the same
-    # libraries and the soundfont), without changing the system.
-    r = subprocess.run(["apt-get", "install", "-s", "--no-download", deb], capture_output=True, text=True, timeout=120)
+    # libraries and the soundfont), without changing the system; an
+    # installed sontrix of the same version would make it do nothing at all.
+    r = subprocess.run(["apt-get", "install", "-s", "--no-download", "--reinstall", deb], capture_output=True,
+                       text=True, timeout=120)
     check(r.returncode == 0 and "Inst sontrix " in r.stdout, "apt would install the package (%s%s)" % (r.stdout, r.stderr))
     r = subprocess.run(["lintian", "--allow-root", deb], capture_output=True, text=True, timeout=300)
     errors = [line for line in r.stdout.splitlines() if line.startswith("E:")]

@@ -19,7 +19,7 @@
 
 namespace {
 
-enum class InputKind { ScanByte, Char, MouseMove, MouseButtons, Wheel, Quit, MidiIn };
+enum class InputKind { ScanByte, Char, MouseMove, MouseButtons, Wheel, Quit, MidiIn, KeyLegend };
 
 struct ScriptedInput {
   uint32_t tick;
@@ -72,6 +72,9 @@ struct Machine {
 
   bool quit;
   const char* notice;  // processStartupNotice
+  const char* runningNotice;  // processTakeNotice, from noticeTick on
+  uint32_t noticeTick;
+  int inputChannel, inputTransposition;  // midiInputSoundsAs
   uint8_t midiStatus;  // what the MIDI status port reads
   std::vector<sim::MidiByte> midi;
   std::string out, err;
@@ -105,6 +108,7 @@ void deliver(const ScriptedInput& in) {
       break;
     case InputKind::Wheel: m.wheelSteps += in.a; break;
     case InputKind::Quit: m.quit = true; break;
+    case InputKind::KeyLegend: m.legends[in.a & 0x7F] = static_cast<uint32_t>(in.b); break;
     case InputKind::MidiIn:
       midiQueuePush(m.midiIn, {static_cast<uint8_t>(in.a), static_cast<uint8_t>(in.b >> 8), static_cast<uint8_t>(in.b)},
                     m.now);
@@ -306,11 +310,21 @@ bool midiInputRead(MidiInputMessage* message) {
   return midiQueuePop(m.midiIn, m.now, sim::kMidiInputStaleTicks, message);
 }
 bool midiInputWaiting() { return !midiQueueEmpty(m.midiIn); }
+void midiInputSoundsAs(int channel, int transposition) {
+  m.inputChannel = channel;
+  m.inputTransposition = transposition;
+}
 
 void processWriteStdout(const char* bytes, size_t count) { m.out.append(bytes, count); }
 void processWriteStderr(const char* bytes, size_t count) { m.err.append(bytes, count); }
 bool processQuitRequested() { return m.quit; }
 const char* processStartupNotice() { return m.notice; }
+const char* processTakeNotice() {
+  if (!m.runningNotice || m.now < m.noticeTick) return nullptr;
+  const char* text = m.runningNotice;
+  m.runningNotice = nullptr;
+  return text;
+}
 
 const char* processDataDirectory() { return m.dataDir.c_str(); }
 const char* processExecutableDirectory() { return m.exeDir.c_str(); }
@@ -354,6 +368,10 @@ void reset() {
   m.mouseQuiet = false;
   m.quit = false;
   m.notice = nullptr;
+  m.runningNotice = nullptr;
+  m.noticeTick = 0;
+  m.inputChannel = 0;
+  m.inputTransposition = 0;
   m.midiStatus = kMidiStatusNoInput;
   m.midi.clear();
   m.out.clear();
@@ -397,9 +415,19 @@ void setMidiStatus(uint8_t status) { m.midiStatus = status; }
 void setDataDirectory(const std::string& dir) { m.dataDir = dir; }
 void setExecutableDirectory(const std::string& dir) { m.exeDir = dir; }
 void setStartupNotice(const char* text) { m.notice = text; }
+void postNotice(uint32_t tick, const char* text) {
+  m.runningNotice = text;
+  m.noticeTick = tick;
+}
+int inputSoundsOnChannel() { return m.inputChannel; }
+int inputSoundsTransposed() { return m.inputTransposition; }
 
 void setKeyLegend(uint8_t makeCode, uint32_t codePoint) {
   if (makeCode < 128) m.legends[makeCode] = codePoint;
+}
+
+void changeKeyLegend(uint32_t tick, uint8_t makeCode, uint32_t codePoint) {
+  schedule(tick, InputKind::KeyLegend, makeCode, static_cast<int>(codePoint));
 }
 
 void setKeyboards(const std::vector<std::pair<std::string, int>>& keyboards) {

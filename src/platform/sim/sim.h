@@ -69,12 +69,19 @@ void midiIn(uint32_t tick, uint8_t status, uint8_t data1, uint8_t data2 = 0);
 void midiInLost(uint32_t tick);
 // What processStartupNotice answers from now on (nullptr after reset).
 void setStartupNotice(const char* text);
+// A line processTakeNotice gives once, from this tick on.
+void postNotice(uint32_t tick, const char* text);
+// What the logic last told midiInputSoundsAs (0, 0 after reset).
+int inputSoundsOnChannel();
+int inputSoundsTransposed();
 // The keyboards keyboardDevices finds, each with the keys it reports at once
 // (kKeysAtOnceUnknown, kKeysAtOnceEvery or a number); none after reset.
 void setKeyboards(const std::vector<std::pair<std::string, int>>& keyboards);
 // The legend keyboardKeyLegend gives a make code from now on, in place of
 // the US keyboard's (another layout); none after reset.
 void setKeyLegend(uint8_t makeCode, uint32_t codePoint);
+// The same at a tick of the script: the user switched layouts meanwhile.
+void changeKeyLegend(uint32_t tick, uint8_t makeCode, uint32_t codePoint);
 
 // --- Running ----------------------------------------------------------------
 // A blocking poll at or after this tick throws Stopped.
