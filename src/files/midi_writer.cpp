@@ -45,6 +45,28 @@ struct FileImage {
 
 FileImage image;
 
+// The events of each channel, in song order: the first index, and for each
+// event the next of its channel (-1 ends), so that each track is written in
+// one walk over its own events.
+struct ChannelChains {
+  int32_t first[kChannelCount];
+  int32_t next[kMaxCapacity];
+};
+
+ChannelChains chains;
+
+void buildChains() {
+  for (int32_t& f : chains.first) f = -1;
+  int32_t eventCount = state.dataCount - 1;  // the end marker is not written
+  if (eventCount > kMaxCapacity) eventCount = kMaxCapacity;
+  for (int32_t i = eventCount - 1; i >= 0; --i) {
+    int channel = songEvent(i).channel;
+    if (channel < 1 || channel > kChannelCount) continue;  // belongs to no track
+    chains.next[i] = chains.first[channel - 1];
+    chains.first[channel - 1] = i;
+  }
+}
+
 void put(uint8_t b) { image.bytes[image.size++] = b; }
 
 void putBytes(const void* data, size_t count) {
@@ -122,14 +144,10 @@ void putChannelTrack(int k) {
   put(0x00);
   putBytes(settings, sizeof settings);
 
-  const uint8_t channel = static_cast<uint8_t>(k + 1);
   const uint8_t noteOn = static_cast<uint8_t>(0x90 + k);
   uint32_t prev = 0;
-  int32_t eventCount = state.dataCount - 1;  // the end marker is not written
-  if (eventCount > kMaxCapacity) eventCount = kMaxCapacity;
-  for (int32_t i = 0; i < eventCount; ++i) {
+  for (int32_t i = chains.first[k]; i >= 0; i = chains.next[i]) {
     const SongEvent& event = songEvent(i);
-    if (event.channel != channel) continue;
     uint32_t time = event.time;
     // An event earlier than its predecessor is written at the same time, never
     // with a wrapped delta, and the later events keep their own times.
@@ -153,6 +171,7 @@ void putChannelTrack(int k) {
 }
 
 void buildImage() {
+  buildChains();
   image.size = 0;
   putHeader();
   putConductorTrack();
@@ -191,6 +210,7 @@ bool songWouldBeSavedAs(const uint8_t* bytes, size_t size) {
   putHeader();
   putConductorTrack();
   if (size < image.size || std::memcmp(bytes, image.bytes, image.size) != 0) return false;
+  buildChains();
   size_t at = image.size;
   for (int k = 0; k < kChannelCount; ++k) {
     size_t imageAt = image.size;

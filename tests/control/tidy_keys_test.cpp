@@ -1,5 +1,6 @@
 // Keypad 5 (de-roll) and keypad * (quantize) in the ready state, on a chord
-// typed rolled: each asks first, works on the song, and F10 undoes it.
+// typed rolled: each asks first, works on the song, F10 undoes it and F12
+// redoes it.
 #include <gtest/gtest.h>
 
 #include "control/transport_support.h"
@@ -10,7 +11,7 @@ namespace {
 
 using namespace transport_test;
 
-constexpr uint8_t kKeypad5 = 76, kKeypadStar = 55;
+constexpr uint8_t kKeypad5 = 76, kKeypadStar = 55, kF12 = 88;
 const char* const kRolled = "100:48/1 101:50/1 102:52/1 200:-48/1 200:-50/1 200:-52/1";
 
 // W, E and R struck one tick apart and released together at 300, recorded
@@ -26,7 +27,7 @@ void scriptRolledChord() {
   sim::tapKey(400, kEsc);
 }
 
-TEST(TidyKeys, AskThenEditAndF10UndoesIt) {
+TEST(TidyKeys, AskThenEditF10UndoesAndF12Redoes) {
   struct Case {
     const char* name;
     uint8_t key;
@@ -47,14 +48,21 @@ TEST(TidyKeys, AskThenEditAndF10UndoesIt) {
     EXPECT_EQ(song(), c.want) << c.name;
     EXPECT_EQ(lampColour(), 2) << c.name;
     if (c.answer == 'n') continue;
-    testing_support::freshMachine();
-    scriptRolledChord();
-    sim::tapKey(500, c.key);
-    sim::typeChar(505, 'y');
-    sim::tapKey(600, kF10);
-    sim::typeChar(605, 'y');
-    ASSERT_EQ(runUntil(700), -1) << c.name;
-    EXPECT_EQ(song(), kRolled) << c.name << ": undone";
+    // F10 undoes it, F12 redoes it; each asks first.
+    for (bool redo : {false, true}) {
+      testing_support::freshMachine();
+      scriptRolledChord();
+      sim::tapKey(500, c.key);
+      sim::typeChar(505, 'y');
+      sim::tapKey(600, kF10);
+      sim::typeChar(605, 'y');
+      if (redo) {
+        sim::tapKey(700, kF12);
+        sim::typeChar(705, 'y');
+      }
+      ASSERT_EQ(runUntil(800), -1) << c.name;
+      EXPECT_EQ(song(), redo ? c.want : kRolled) << c.name << (redo ? ": redone" : ": undone");
+    }
   }
 }
 

@@ -50,6 +50,13 @@ constexpr uint64_t kTickNs = 6865675;
 // socket) runs only when the connection has data or an X call may have
 // queued events; and at least this often, for SDL's own housekeeping.
 constexpr uint64_t kPumpAtLeastEveryNs = 50000000;
+// The kernel lets a poll's timeout run late by a thousandth of it (a two
+// hundredth for a niced process), up to 100 ms: a note after a rest of
+// 25 s came 17 ms late. A longer timeout is slept short of its end, in steps,
+// until what is left is this short.
+constexpr uint64_t kExactPollNs = 1000000000;
+constexpr uint64_t kPollShortOfEnd = 100;  // each step ends a hundredth of the rest early
+constexpr uint64_t kForever = ~uint64_t{0};
 
 struct Seen {
   uint64_t deadline;  // hostPollWakeSerial at the previous call
@@ -373,6 +380,20 @@ bool somethingNew(const Seen& seen) {
   return hostPollWakeSerial() != seen.deadline || video.inputSerial != seen.input;
 }
 
+// ppoll until input or the timeout; the timeout is kept as if slept in one go.
+int pollInput(pollfd* fds, nfds_t n, uint64_t timeout) {
+  if (timeout == kForever) return ppoll(fds, n, nullptr, nullptr);
+  const uint64_t end = nowNs() + timeout;
+  for (;;) {
+    uint64_t now = nowNs();
+    uint64_t left = end > now ? end - now : 0;
+    uint64_t step = left > kExactPollNs ? left - left / kPollShortOfEnd : left;
+    timespec ts = {static_cast<time_t>(step / 1000000000ull), static_cast<long>(step % 1000000000ull)};
+    int ready = ppoll(fds, n, &ts, nullptr);
+    if (ready != 0 || step == left) return ready;
+  }
+}
+
 // Sleeps until the next input event, the logic's deadline or a due present,
 // whichever comes first; with none of them, until input.
 void waitForSomething(const Seen& seen) {
@@ -383,7 +404,6 @@ void waitForSomething(const Seen& seen) {
   hostDrainWake();
   if (somethingNew(seen)) return;
 
-  constexpr uint64_t kForever = ~uint64_t{0};
   uint64_t until = kForever, deadline;
   if (hostPollDeadline(deadline)) until = deadline;
   if (video.shown && changesPending() && presentDueNs() < until) until = presentDueNs();
@@ -402,8 +422,7 @@ void waitForSomething(const Seen& seen) {
   } else {
     pollfd fds[2] = {{hostWakeDescriptor(), POLLIN, 0}, {video.xfd, POLLIN, 0}};
     int n = video.waitMode == WaitMode::XFd ? 2 : 1;
-    timespec ts = {static_cast<time_t>(timeout / 1000000000ull), static_cast<long>(timeout % 1000000000ull)};
-    int ready = ppoll(fds, static_cast<nfds_t>(n), timeout == kForever ? nullptr : &ts, nullptr);
+    int ready = pollInput(fds, static_cast<nfds_t>(n), timeout);
     if (ready <= 0 || (n == 2 && fds[1].revents != 0)) video.pumpNeeded = true;
   }
   service();
