@@ -29,6 +29,14 @@ run_all.sh does that). Prints a Markdown table of the figures.
   Off is timed from the cycle that took it, and from the moment it was asked
   for (which adds the wait for the next cycle), to the capture's time stamp.
 
+- jack: SONTRIX beside jack-keyboard and the FluidSynth program on one JACK
+  dummy server (48 kHz, 128 frames), in the same run: start-up to the mapped
+  window and resident memory without JACK's shared memory; memory with the
+  same 16 programs chosen; idle CPU and wakeups; key to the first sample
+  (SONTRIX, and jack-keyboard into the FluidSynth program); a JACK MIDI note
+  into the FluidSynth program (the floor) and into SONTRIX:midi_in, each to
+  its first sample.
+
 startup and idle also run with --input none beside the default virtual
 input, which opens nothing where no MIDI system runs.
 """
@@ -487,7 +495,7 @@ def measure_startup(build, runs):
         for _ in range(runs):
             out = subprocess.run([tool, "1.5", os.path.join(build, "sontrix")] + args, capture_output=True,
                                  text=True, env=env(**extra), cwd=tempfile.gettempdir()).stdout.split()
-            if len(out) == 2:
+            if len(out) == 3:
                 shown.append(float(out[0]))
                 rss.append(int(out[1]) / 1024.0)
         if shown:
@@ -563,12 +571,292 @@ def measure_input(build, notes):
              figure(from_request))]
 
 
+
+# --- SONTRIX beside its JACK peers, all on one JACK dummy server ---------------
+
+JACK_KEYBOARD_KEYS = [52, 53, 54, 55, 56, 57, 58]  # X keycodes of Z..M: notes on jack-keyboard
+
+
+class Source:
+    """The tests' JACK MIDI source (tests/host/jack_midi_source.c)."""
+
+    def __init__(self, build, jack, name):
+        self.name = name
+        self.p = subprocess.Popen([os.path.join(build, "tests", "host", "sontrix_jack_midi_source"), name],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env(**jack.env))
+        if self.p.stdout.readline().strip() != "ready":
+            raise SystemExit("the JACK MIDI source did not start")
+
+    def send(self, command):
+        """(requested, taken by the cycle), monotonic µs."""
+        self.p.stdin.write(command + "\n")
+        self.p.stdin.flush()
+        _, requested, taken = self.p.stdout.readline().split()
+        return int(requested), int(taken)
+
+    def close(self):
+        self.p.stdin.write("quit\n")
+        self.p.stdin.flush()
+        self.p.wait(timeout=10)
+
+
+def jack_connect(jack, a, b):
+    end = time.monotonic() + 10
+    while time.monotonic() < end:
+        if subprocess.run(["jack_connect", a, b], env=env(**jack.env), capture_output=True).returncode == 0:
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def own_rss_mib(pid):
+    """Resident memory without the JACK server's shared memory, MiB."""
+    total = jack = 0
+    in_jack = False
+    with open("/proc/%d/smaps" % pid) as f:
+        for line in f:
+            head = line.split(None, 1)[0]
+            if "-" in head and not head.endswith(":"):
+                in_jack = "/dev/shm/jack" in line
+            elif head == "Rss:":
+                kib = int(line.split()[1])
+                total += kib
+                jack += kib if in_jack else 0
+    return (total - jack) / 1024.0
+
+
+def fluidsynth_program(jack, soundfont):
+    """The FluidSynth program with JACK MIDI in and JACK audio out, as one client
+    (fluidsynth-midi), loading big soundfonts' samples when a preset is chosen
+    as SONTRIX does."""
+    p = subprocess.Popen(["fluidsynth", "-a", "jack", "-m", "jack", "-i", "-s", "-g", "0.5", "-r", "48000",
+                          "-o", "synth.dynamic-sample-loading=1", "-o", "audio.jack.autoconnect=0", soundfont],
+                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                         env=env(**jack.env))
+    end = time.monotonic() + 20
+    while time.monotonic() < end:
+        ports = subprocess.run(["jack_lsp"], capture_output=True, text=True, env=env(**jack.env)).stdout
+        if "fluidsynth-midi:midi_00" in ports and "fluidsynth-midi:left" in ports:
+            return p
+        time.sleep(0.05)
+    p.kill()
+    raise SystemExit("the FluidSynth program did not come up")
+
+
+def figures(values):
+    return "median %.2f ms, p99 %.2f ms" % (statistics.median(values), percentile(values, 99))
+
+
+def onsets(listener, send, count):
+    """Strikes `count` notes through send(i) -> start time (ns) or None; the
+    times to the first loud sample, ms."""
+    times = []
+    for i in range(count):
+        time.sleep(random.uniform(0.02, 0.05))  # not in step with the periods
+        started = send(i, True)
+        onset = listener.next("onset", 1.0)
+        send(i, False)
+        if onset is not None and started is not None:
+            times.append((onset - started) / 1e6)
+        listener.next("quiet", 5.0)
+    return times
+
+
+def measure_jack_peers(build, runs, seconds, presses, before=None):
+    """SONTRIX, jack-keyboard and the FluidSynth program on the same JACK
+    dummy server (48 kHz, 128 frames), in one run; with `before`, also the
+    build of an earlier SONTRIX."""
+    builds = [("", build)] + ([(" (before)", before)] if before else [])
+    missing = [t for t in ("jackd", "jack-keyboard", "fluidsynth") if not shutil.which(t)]
+    if missing:
+        return [("SONTRIX beside its JACK peers", "left out: %s not installed" % ", ".join(missing))]
+    rows = []
+    jack = JackServer(128)
+    timgm = "/usr/share/sounds/sf2/TimGM6mb.sf2"
+    try:
+        # Start-up to the mapped window, with the server running.
+        tool = os.path.join(build, "bench", "host", "sontrix_startup_time")
+        cases = [("SONTRIX%s, synthesizer through JACK with %s, default input" % (tag, name),
+                  [os.path.join(b, "sontrix"), "--soundfont", path])
+                 for tag, b in builds for name, path in synthesizer_soundfonts()]
+        cases.append(("jack-keyboard", [shutil.which("jack-keyboard")]))
+        for label, command in cases:
+            shown, own = [], []
+            for _ in range(runs):
+                out = subprocess.run([tool, "2.5"] + command, capture_output=True, text=True, env=env(**jack.env),
+                                     cwd=tempfile.gettempdir()).stdout.split()
+                if len(out) == 3:
+                    shown.append(float(out[0]))
+                    own.append(int(out[2]) / 1024.0)
+            if shown:
+                rows.append(("JACK running: start-up to the window mapped, " + label,
+                             "median %.0f ms (min %.0f, max %.0f, %d runs); resident without JACK's shared memory "
+                             "%.1f MiB" % (statistics.median(shown), min(shown), max(shown), len(shown),
+                                           statistics.median(own))))
+
+        # Memory with FluidR3 beside the FluidSynth program holding the same
+        # 16 programs (those SONTRIX chooses at its start).
+        fonts = dict(synthesizer_soundfonts())
+        for name in ("FluidR3_GM", "TimGM6mb"):
+            if name not in fonts:
+                continue
+            ours = []
+            for _, b in builds:
+                p, capture = start(b, ["synth", "capture:CAPTURE"], jack.env, settle=4.0,
+                                   options=["--soundfont", fonts[name]])
+                ours.append(own_rss_mib(p.pid))
+                programs = [m.split() for m in (l.split(" ", 1)[1] for l in open(capture).read().splitlines())
+                            if m.startswith("C") and len(m.split()) == 2]
+                stop(p)
+            fs = fluidsynth_program(jack, fonts[name])
+            source = Source(build, jack, "sontrix-bench-programs")
+            jack_connect(jack, source.name + ":out", "fluidsynth-midi:midi_00")
+            chosen = {}
+            for status, number in programs:
+                chosen[int(status[1], 16)] = int(number, 16)
+            for channel, number in sorted(chosen.items()):
+                source.send("program %d %d" % (channel, number))
+            time.sleep(4.0)
+            theirs = own_rss_mib(fs.pid)
+            source.close()
+            fs.terminate()
+            fs.wait(timeout=10)
+            rows.append(("JACK running: resident memory without JACK's shared memory, %s, the %d programs SONTRIX "
+                         "chooses at its start" % (name, len(chosen)),
+                         ", ".join("SONTRIX%s %.1f MiB" % (tag, mib) for (tag, _), mib in zip(builds, ours)) +
+                         ", the FluidSynth program %.1f MiB" % theirs))
+
+        # Idle, the three at the same time, each measured over the same
+        # seconds (the machine's load changes from one minute to the next).
+        import threading
+        programs = [("SONTRIX%s, synthesizer through JACK (TimGM6mb) and the default input" % tag,
+                     start(b, ["synth"], jack.env, settle=0.0, options=TIMGM)[0]) for tag, b in builds]
+        programs += [("jack-keyboard", subprocess.Popen([shutil.which("jack-keyboard")], stdout=subprocess.DEVNULL,
+                                                        stderr=subprocess.DEVNULL, env=env(**jack.env))),
+                     ("the FluidSynth program (TimGM6mb, JACK MIDI and audio)", fluidsynth_program(jack, timgm))]
+        time.sleep(5.0)
+        results = {}
+
+        def sample(label, pid):
+            results[label] = idle_figures(pid, seconds)
+
+        workers = [threading.Thread(target=sample, args=(label, p.pid)) for label, p in programs]
+        for w in workers:
+            w.start()
+        for w in workers:
+            w.join()
+        for label, p in programs:
+            cpu, wakeups, count, per_thread = results[label]
+            rows.append(("JACK running: idle %g s, side by side, %s" % (seconds, label),
+                         "%.3f %% of one core, %.1f wakeups/s (%d threads; %s)" % (cpu, wakeups, count, per_thread)))
+        for _, p in programs:
+            stop(p)
+
+        x = XTest()
+        # SONTRIX: key to sound, MIDI input to sound.
+        sontrix = []  # (tag, key to sound, key to MIDI, MIDI input to sound)
+        for tag, b in builds:
+            p, capture = start(b, ["synth", "capture:CAPTURE"], dict(jack.env, SONTRIX_CAPTURE_CLOCK="monotonic"),
+                               settle=3.0, options=TIMGM)
+            listener = Listener(build, jack, "SONTRIX:left")
+            wid = window_of(p)
+            if wid:
+                subprocess.run(["xdotool", "mousemove", "--window", wid, "300", "300"])
+            time.sleep(0.3)
+            follow = CaptureFollower(capture)
+            key_to_midi = []
+
+            def sontrix_key(i, down):
+                t = x.key(KEYS[i % len(KEYS)], down)
+                if down:
+                    midi = follow.next_matching(lambda m: m.startswith("9") and not m.endswith(" 00") and
+                                                len(m.split()) == 3)
+                    if midi is not None:
+                        key_to_midi.append(midi / 1000.0 - t / 1e6)
+                return t
+
+            key_sound = onsets(listener, sontrix_key, presses)
+            source = Source(build, jack, "sontrix-bench-keyboard")
+            # The MIDI input's port: SONTRIX:midi_in, or where each port was a
+            # client of its own, the one whose port is named SONTRIX.
+            ports = subprocess.run(["jack_lsp"], capture_output=True, text=True, env=env(**jack.env)).stdout.split()
+            midi_in = "SONTRIX:midi_in" if "SONTRIX:midi_in" in ports else \
+                next((q for q in ports if q.endswith(":SONTRIX")), "SONTRIX:midi_in")
+            jack_connect(jack, source.name + ":out", midi_in)
+
+            def source_note(i, down):
+                requested, _ = source.send(("on %d 100" if down else "off %d") % (48 + i % 24))
+                return requested * 1000 if down else None
+
+            midi_sound = onsets(listener, source_note, presses)
+            source.close()
+            listener.close()
+            stop(p)
+            sontrix.append((tag, key_sound, key_to_midi, midi_sound))
+
+        # The floor: the same JACK MIDI notes into the FluidSynth program.
+        fs = fluidsynth_program(jack, timgm)
+        listener = Listener(build, jack, "fluidsynth-midi:left")
+        source = Source(build, jack, "sontrix-bench-floor")
+        jack_connect(jack, source.name + ":out", "fluidsynth-midi:midi_00")
+
+        def floor_note(i, down):
+            requested, _ = source.send(("on %d 100" if down else "off %d") % (48 + i % 24))
+            return requested * 1000 if down else None
+
+        floor = onsets(listener, floor_note, presses)
+        source.close()
+
+        # jack-keyboard into the FluidSynth program, keys through XTest.
+        kb = subprocess.Popen([shutil.which("jack-keyboard")], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              env=env(**jack.env))
+        peer = []
+        if jack_connect(jack, "jack-keyboard:midi_out", "fluidsynth-midi:midi_00"):
+            kwid = wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(kb.pid)],
+                                                     capture_output=True, text=True).stdout.split(), 10)
+            if kwid:
+                subprocess.run(["xdotool", "mousemove", "--window", kwid[0], "20", "20"])
+                subprocess.run(["xdotool", "windowfocus", kwid[0]], stderr=subprocess.DEVNULL)
+            time.sleep(0.5)
+            peer = onsets(listener, lambda i, down: x.key(JACK_KEYBOARD_KEYS[i % len(JACK_KEYBOARD_KEYS)], down),
+                          presses)
+        kb.terminate()
+        kb.wait(timeout=10)
+        listener.close()
+        fs.terminate()
+        fs.wait(timeout=10)
+
+        key_path = statistics.median(sontrix[0][2]) if sontrix[0][2] else 0.0
+        for tag, key_sound, key_to_midi, _ in sontrix:
+            if key_sound:
+                rows.append(("JACK running: key to the first sample above -60 dBFS, SONTRIX%s (XTest key, TimGM6mb "
+                             "piano), %d presses" % (tag, len(key_sound)),
+                             figures(key_sound) + "; its key to MIDI %s" % (figures(key_to_midi) if key_to_midi
+                                                                           else "-")))
+        if peer:
+            rows.append(("JACK running: the same, jack-keyboard into the FluidSynth program, %d presses" % len(peer),
+                         figures(peer)))
+        if floor:
+            rows.append(("JACK running: the floor, a JACK MIDI note (asked for at a random moment) into the "
+                         "FluidSynth program to its first sample, %d notes" % len(floor),
+                         figures(floor) + "; plus SONTRIX's key path (its key to MIDI, %.2f ms): %.2f ms" %
+                         (key_path, statistics.median(floor) + key_path)))
+        for tag, _, _, midi_sound in sontrix:
+            if midi_sound:
+                rows.append(("JACK running: the same JACK MIDI notes into SONTRIX%s's MIDI input to the first sample "
+                             "at SONTRIX:left, %d notes" % (tag, len(midi_sound)), figures(midi_sound)))
+    finally:
+        jack.close()
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--quick", action="store_true", help="short runs, to try the scripts")
+    parser.add_argument("--before", help="the build directory of an earlier SONTRIX, measured beside (jack)")
     parser.add_argument("--only", nargs="*", default=["idle", "latency", "input", "playback", "timer", "startup",
-                                                      "sound", "underruns"])
+                                                      "sound", "underruns", "jack"])
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     q = args.quick
@@ -587,6 +875,9 @@ def main():
         rows += measure_sound(args.build, 20 if q else 200)
     if "underruns" in args.only:
         rows += measure_underruns(args.build, 20 if q else 600)
+    if "jack" in args.only:
+        rows += measure_jack_peers(args.build, 3 if q else 15, 5 if q else 30, 20 if q else 200,
+                                   os.path.abspath(args.before) if args.before else None)
     if "timer" in args.only:
         rows += measure_timer(args.build, 5 if q else 60)
     print("| Measurement | Figure |")

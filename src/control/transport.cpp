@@ -162,7 +162,7 @@ bool takePedal(const InputEvent& event) {
 // play+record stored with the held time); a press is dropped as a key's is.
 void inputDuringHold(bool recording) {
   InputEvent note;
-  while (nextInputEvent(&note)) {
+  while (nextInputEvent(&note, false)) {
     if (takePedal(note) || note.kind == InputEventKind::Press) continue;
     if (!recording) {
       playInputNote(note, kSoundOnly);

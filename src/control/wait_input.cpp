@@ -17,7 +17,7 @@ void keyDuringWait(uint8_t code) {
 // ends nothing.
 void midiDuringWait() {
   InputEvent event;
-  while (nextInputEvent(&event)) {
+  while (nextInputEvent(&event, false)) {
     if (event.kind == InputEventKind::Pedal) sustainFromPedal(event.value);
     else if (event.kind != InputEventKind::Press) playInputNote(event, kSoundOnly);
   }

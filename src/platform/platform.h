@@ -219,6 +219,12 @@ constexpr uint8_t kMidiInputLost = 0x00;
 bool midiInputRead(MidiInputMessage* message);
 // True when a message waits (it may turn out to be a stale Note On).
 bool midiInputWaiting();
+// How the input's notes sound now: on `channel` (1..16) with the
+// transposition added (not on channel 10), as the logic will send them; 0
+// when it plays none of them now. A machine whose synthesizer reads the input
+// itself plays the notes at once by it, and the same notes from the logic do
+// not sound a second time there.
+void midiInputSoundsAs(int channel, int transposition);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Process
@@ -239,6 +245,10 @@ const char* processExecutableDirectory();
 // A line the user must read before playing (the machine found no sound
 // device), for the message line at start-up; nullptr when there is none.
 const char* processStartupNotice();
+// A line the machine has to say while the program runs (its sound server went
+// away, or came back), for the message line; nullptr when there is none. Each
+// line is given once. The machine ends the loops' wait when it has one.
+const char* processTakeNotice();
 
 // ---------------------------------------------------------------------------
 // [SECTION] Files

@@ -55,7 +55,8 @@ void endHeldNote(int note, int& i, uint32_t time) {
 
 }  // namespace
 
-bool nextInputEvent(InputEvent* out) {
+bool nextInputEvent(InputEvent* out, bool pressesSound) {
+  midiInputSoundsAs(pressesSound ? state.currentChannel : 0, state.transposition);
   MidiInputMessage m;
   while (midiInputRead(&m)) {
     const int note = m.data1 & 0x7F;

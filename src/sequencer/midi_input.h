@@ -26,8 +26,10 @@ struct InputEvent {
 
 // Takes the waiting input messages, carrying out on the way what every
 // state does alike (the pass-through, the dropped rest), up to the next
-// event for the state to handle; false when none is left.
-bool nextInputEvent(InputEvent* event);
+// event for the state to handle; false when none is left. pressesSound:
+// the state plays the presses it gets (the machine may sound them itself
+// before the logic sees them, see midiInputSoundsAs).
+bool nextInputEvent(InputEvent* event, bool pressesSound = true);
 
 // As pressKey and releaseKey: the events go to the working copy from
 // `writeIndex` on (kSoundOnly: nowhere), whose time the caller has already

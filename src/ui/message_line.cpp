@@ -110,6 +110,10 @@ void showTimedMessage(const char* text) {
 }
 
 void expireTimedMessage() {
+  if (const char* notice = processTakeNotice()) {
+    showTimedMessage(notice);
+    return;
+  }
   if (!timed.shown) return;
   uint32_t passed = biosTimeOfDay().load() - timed.since;
   if (passed >= kTimedMessageCounts) dropTimedMessage();

@@ -9,7 +9,8 @@ int askYesNo(const char* text);
 void showMessage(const char* text);
 // Shows a message without waiting: it stands for the same ten seconds,
 // until another timed message replaces it or a prompt takes the line. The
-// polling loops call expireTimedMessage to take it away when its time is up.
+// polling loops call expireTimedMessage to take it away when its time is up;
+// it also shows the machine's notice (processTakeNotice) when one came.
 void showTimedMessage(const char* text);
 void expireTimedMessage();
 // No timed message, as at the start.

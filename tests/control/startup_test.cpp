@@ -310,6 +310,49 @@ TEST(Startup, TheNoSoundNoticeDoesNotHoldTheProgram) {
   EXPECT_EQ(song_fixture::messageTicks("90 2F 7F"), (std::vector<uint32_t>{200})) << "Q sounded at once";
 }
 
+TEST(Startup, TheMachinesNoticeWhileRunningStandsOnTheMessageLine) {
+  // The sound server went away under the program: the machine says so, and
+  // the line goes after its ten seconds as every timed message does.
+  testing_support::freshMachine();
+  sim::postNotice(300, "JACK server gone: no sound until it returns");
+  sim::stopAt(280);
+  runProgramUntilStopped();
+  EXPECT_EQ(messageLineInk(), 0) << "nothing before it came";
+  testing_support::freshMachine();
+  sim::postNotice(300, "JACK server gone: no sound until it returns");
+  sim::tapKey(400, 0x10);  // Q
+  sim::stopAt(500);
+  runProgramUntilStopped();
+  EXPECT_GT(messageLineInk(), 0);
+  EXPECT_EQ(song_fixture::messageTicks("90 2F 7F"), (std::vector<uint32_t>{400})) << "Q sounded meanwhile";
+  testing_support::freshMachine();
+  sim::postNotice(300, "JACK server gone: no sound until it returns");
+  sim::stopAt(300 + 1500);
+  runProgramUntilStopped();
+  EXPECT_EQ(messageLineInk(), 0) << "gone after ten seconds";
+}
+
+TEST(Startup, TheMachineKnowsHowTheInputsNotesSound) {
+  testing_support::freshMachine();
+  sim::stopAt(100);
+  runProgramUntilStopped();
+  EXPECT_EQ(sim::inputSoundsOnChannel(), 1);
+  EXPECT_EQ(sim::inputSoundsTransposed(), 0);
+  testing_support::freshMachine();
+  sim::click(100, 546, 338, kMouseLeft, 2);  // the transposition field: one up
+  sim::stopAt(200);
+  runProgramUntilStopped();
+  EXPECT_EQ(state.transposition, 1);
+  EXPECT_EQ(sim::inputSoundsTransposed(), 1);
+  // A question plays none of the input's presses meanwhile.
+  testing_support::freshMachine();
+  sim::tapKey(100, 0x43);  // F9: "really load file? (y-n)"
+  sim::stopAt(200);
+  runProgramUntilStopped();
+  EXPECT_GT(messageLineInk(), 0) << "the question stands";
+  EXPECT_EQ(sim::inputSoundsOnChannel(), 0);
+}
+
 TEST(Shutdown, ExitGestureWritesTheFarewellAndGivesTheTimerBack) {
   testing_support::freshMachine();
   scriptExitGesture(100);

@@ -159,9 +159,9 @@ def test_with_a_server(args, work, server):
 
         program = Run(args, work, "input-virtual", env)
         if program.ready:
-            connected = subprocess.run(["jack_connect", name + ":out", "SONTRIX:SONTRIX"], env=env,
+            connected = subprocess.run(["jack_connect", name + ":out", "SONTRIX:midi_in"], env=env,
                                        capture_output=True, text=True)
-            if check(connected.returncode == 0, "virtual: the port SONTRIX:SONTRIX takes a connection (%s)"
+            if check(connected.returncode == 0, "virtual: the port SONTRIX:midi_in takes a connection (%s)"
                      % connected.stderr.strip()):
                 note_arrives(program, source, 64, 33, "virtual")
                 releases_during_waits(program, source)

@@ -1,7 +1,7 @@
 /* A JACK MIDI source for the end-to-end test and the input benchmark: a
  * client with one MIDI output port "out". It reads commands from standard
  * input, one a line:
- *   on NOTE VELOCITY | off NOTE | cc NUMBER VALUE | bend LSB MSB | quit
+ *   on NOTE VELOCITY | off NOTE | cc NUMBER VALUE | bend LSB MSB | program CHANNEL NUMBER | quit
  * and puts each message at the start of the next process cycle. For each it
  * prints "sent REQUEST CYCLE": the monotonic clock in microseconds when the
  * line was read and when the cycle took the message. "ready" once the port
@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
       m.bytes[0] = 0xB0, m.bytes[1] = (uint8_t)a, m.bytes[2] = (uint8_t)b;
     } else if (sscanf(line, "bend %d %d", &a, &b) == 2) {
       m.bytes[0] = 0xE0, m.bytes[1] = (uint8_t)a, m.bytes[2] = (uint8_t)b;
+    } else if (sscanf(line, "program %d %d", &a, &b) == 2) {
+      m.bytes[0] = (uint8_t)(0xC0 | (a & 15)), m.bytes[1] = (uint8_t)b, m.size = 2;
     } else if (strncmp(line, "quit", 4) == 0) {
       break;
     } else {

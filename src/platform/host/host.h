@@ -30,6 +30,9 @@ void hostRequestQuit();
 void hostWriteError(const std::string& text);  // "sontrix: " + text + line break, to stderr
 // The line processStartupNotice gives the logic (a static string).
 void hostSetStartupNotice(const char* text);
+// A line for the message line while the program runs (processTakeNotice),
+// from any thread: the main thread's wait ends for it. A static string.
+void hostPostNotice(const char* text);
 // While one lives, what the libraries write to stderr goes nowhere: probing
 // a missing sound card or MIDI sequencer makes them complain at length, and
 // the host says in one line what it means. hostWriteError still reaches

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/host/host.h"
+#include "platform/host/jack_client.h"
 #include "platform/host/midi_message.h"
 #include "platform/platform.h"
 
@@ -204,16 +205,19 @@ void hostCloseOutputs() {
   for (int i = 0; i < midi.count; ++i) closeOutput(midi.outputs[i]);
   midi.count = 0;
   pthread_mutex_unlock(&midi.lock);
+  hostJackClose();
 }
 
 std::string hostOutputList(const std::string& soundfontGiven) {
   std::string soundfont = hostFindSoundfont(soundfontGiven);
   std::string text =
       "Outputs (--output, may be given several times):\n"
-      "  synth          the embedded synthesizer, to the audio device (the default)\n"
+      "  synth          the embedded synthesizer, to the audio device (the default); with\n"
+      "                 JACK the ports SONTRIX:left and SONTRIX:right\n"
       "  wav:FILE       the embedded synthesizer, into a WAV file\n"
       "  port:NAME      a MIDI port below, by part of its name or by its number\n"
-      "  virtual        a virtual MIDI port \"SONTRIX\" for other programs\n"
+      "  virtual        a virtual MIDI port for other programs: the ALSA sequencer's\n"
+      "                 \"SONTRIX\", or with JACK the port SONTRIX:midi_out\n"
       "  capture:FILE   a text log of every message with its time in microseconds\n"
       "  none           nothing\n";
   text += "Soundfont: " + (soundfont.empty() ? std::string("none found") : soundfont) + "\n";

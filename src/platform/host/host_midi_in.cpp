@@ -1,6 +1,8 @@
-// MIDI input through RtMidi: the virtual input "SONTRIX" (ALSA sequencer, or
-// JACK where a JACK server runs) and the system's MIDI sources, each read on
-// RtMidi's own thread into one queue that the logic's polls take from.
+// MIDI input: the virtual input (the ALSA sequencer's "SONTRIX" through
+// RtMidi, or where only a JACK server runs the port SONTRIX:midi_in of the
+// program's JACK client) and the system's MIDI sources (ALSA ones through
+// RtMidi, JACK ones connected to SONTRIX:midi_in), each read on its own
+// thread into one queue that the logic's polls take from.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 
 #include "platform/common/midi_input_queue.h"
 #include "platform/host/host.h"
+#include "platform/host/jack_client.h"
 #include "platform/host/midi_clients.h"
 #include "platform/platform.h"
 
@@ -46,34 +49,30 @@ void push(const MidiInputMessage& m) {
   hostVideoWake();
 }
 
-// On RtMidi's thread. System messages (clock, active sensing, SysEx) are
-// nothing for the instrument and are not even queued.
-void onMessage(double, std::vector<unsigned char>* message, void*) {
-  if (!message || message->empty()) return;
-  uint8_t status = (*message)[0];
+// System messages (clock, active sensing, SysEx) are nothing for the
+// instrument and are not even queued.
+void take(const uint8_t* bytes, size_t size) {
+  if (size == 0) return;
+  uint8_t status = bytes[0];
   if (status < 0x80 || status >= 0xF0) return;
-  MidiInputMessage m{status, message->size() > 1 ? (*message)[1] : uint8_t{0},
-                     message->size() > 2 ? (*message)[2] : uint8_t{0}};
-  push(m);
+  push({status, size > 1 ? bytes[1] : uint8_t{0}, size > 2 ? bytes[2] : uint8_t{0}});
+}
+
+// On RtMidi's thread.
+void onMessage(double, std::vector<unsigned char>* message, void*) {
+  if (message) take(message->data(), message->size());
+}
+
+// In the JACK client's process callback.
+void onJackMessage(const uint8_t* bytes, uint32_t size) { take(bytes, size); }
+
+bool openJackInput() {
+  hostJackSetInputReader(onJackMessage);
+  return hostJackWant(JackPorts::MidiIn);
 }
 
 // The sequencer device is there: the ALSA client can be made.
 bool alsaSequencerPresent() { return access("/dev/snd/seq", R_OK | W_OK) == 0; }
-
-// A JACK server answers where its socket is. Asking the client library
-// instead costs tens of milliseconds when none runs.
-bool jackServerRuns() {
-  const char* name = std::getenv("JACK_DEFAULT_SERVER");
-  std::string server = name && *name ? name : "default";
-  std::string uid = std::to_string(getuid());
-  const std::string sockets[] = {"/dev/shm/jack_" + server + "_" + uid + "_0",  // JACK 2
-                                 "/dev/shm/jack-" + uid + "/" + server + "/jack_0"};  // JACK 1
-  for (const std::string& path : sockets) {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return true;
-  }
-  return false;
-}
 
 // An input of the API, not yet opened; null when the API is not available.
 std::unique_ptr<Input> client(RtMidi::Api api) {
@@ -90,7 +89,10 @@ void keep(std::unique_ptr<Input> input) { midiIn.inputs.push_back(std::move(inpu
 bool openVirtual(bool quiet, std::string& error) {
   for (RtMidi::Api api : kMidiApis) {
     if (quiet && api == RtMidi::LINUX_ALSA && !alsaSequencerPresent()) continue;
-    if (quiet && api == RtMidi::UNIX_JACK && !jackServerRuns()) continue;
+    if (api == RtMidi::UNIX_JACK) {
+      if (openJackInput()) return true;
+      continue;
+    }
     std::unique_ptr<Input> c = client(api);
     if (!c) continue;
     c->in->setCallback(onMessage, nullptr);
@@ -114,6 +116,11 @@ bool openSource(const std::string& nameOrNumber, std::string& error) {
   const MidiEndpoint* chosen = findMidiEndpoint(sources, nameOrNumber);
   if (!chosen) {
     error = "no MIDI source \"" + nameOrNumber + "\"";
+    return false;
+  }
+  if (chosen->api == RtMidi::UNIX_JACK) {
+    if (openJackInput() && hostJackConnect(JackPorts::MidiIn, chosen->name, error)) return true;
+    error = "cannot open the MIDI source \"" + chosen->name + "\"" + (error.empty() ? "" : ": " + error);
     return false;
   }
   std::unique_ptr<Input> c = client(chosen->api);
@@ -179,7 +186,8 @@ void hostMidiInputFocusLost() {
 std::string hostInputList() {
   std::string text =
       "Inputs (--input, may be given several times):\n"
-      "  virtual        a virtual MIDI input \"SONTRIX\" for keyboards and programs (the default)\n"
+      "  virtual        a virtual MIDI input for keyboards and programs (the default): the\n"
+      "                 ALSA sequencer's \"SONTRIX\", or with JACK the port SONTRIX:midi_in\n"
       "  port:NAME      a MIDI source below, by part of its name or by its number\n"
       "  none           nothing\n";
   std::vector<MidiEndpoint> sources = listMidiEndpoints<RtMidiIn>();

@@ -1,14 +1,16 @@
-// System MIDI output ports (ALSA sequencer or JACK) through RtMidi.
+// System MIDI output ports: ALSA sequencer ones through RtMidi, JACK ones
+// through the port SONTRIX:midi_out of the program's JACK client.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/host/jack_client.h"
 #include "platform/host/midi_clients.h"
 
 struct HostPort {
   std::unique_ptr<MidiErrors> errors;
-  std::unique_ptr<RtMidiOut> out;
+  std::unique_ptr<RtMidiOut> out;  // null: SONTRIX:midi_out
 };
 
 namespace {
@@ -37,6 +39,12 @@ HostPort* hostPortOpen(const std::string& nameOrNumber, std::string& error) {
     error = "no MIDI port \"" + nameOrNumber + "\"";
     return nullptr;
   }
+  if (chosen->api == RtMidi::UNIX_JACK) {
+    if (hostJackWant(JackPorts::MidiOut) && hostJackConnect(JackPorts::MidiOut, chosen->name, error))
+      return new HostPort;
+    error = "cannot open the MIDI port \"" + chosen->name + "\"" + (error.empty() ? "" : ": " + error);
+    return nullptr;
+  }
   std::unique_ptr<HostPort> c(client(chosen->api));
   if (c) {
     {
@@ -52,6 +60,10 @@ HostPort* hostPortOpen(const std::string& nameOrNumber, std::string& error) {
 
 HostPort* hostPortOpenVirtual(std::string& error) {
   for (RtMidi::Api api : kMidiApis) {
+    if (api == RtMidi::UNIX_JACK) {
+      if (hostJackWant(JackPorts::MidiOut)) return new HostPort;
+      continue;
+    }
     std::unique_ptr<HostPort> c(client(api));
     if (!c) continue;
     {
@@ -67,6 +79,7 @@ HostPort* hostPortOpenVirtual(std::string& error) {
 }
 
 bool hostPortSend(HostPort* port, const uint8_t* message, int count, std::string& error) {
+  if (!port->out) return hostJackSend(message, count);
   port->out->sendMessage(message, static_cast<size_t>(count));
   if (!port->errors->failed) return true;
   error = port->errors->message;
@@ -75,6 +88,6 @@ bool hostPortSend(HostPort* port, const uint8_t* message, int count, std::string
 
 void hostPortClose(HostPort* port) {
   if (!port) return;
-  port->out->closePort();
+  if (port->out) port->out->closePort();
   delete port;
 }

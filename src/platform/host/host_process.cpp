@@ -143,10 +143,18 @@ QuietStderr::~QuietStderr() {
 
 namespace {
 const char* startupNotice = nullptr;
+std::atomic<const char*> notice{nullptr};
 }  // namespace
 
 void hostSetStartupNotice(const char* text) { startupNotice = text; }
 const char* processStartupNotice() { return startupNotice; }
+
+void hostPostNotice(const char* text) {
+  notice.store(text);
+  hostVideoWake();
+}
+
+const char* processTakeNotice() { return notice.exchange(nullptr); }
 
 void hostRequestQuit() {
   process.quit.store(true);

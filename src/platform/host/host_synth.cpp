@@ -1,8 +1,11 @@
-// The embedded synthesizer (FluidSynth): rendered through FluidSynth's own
-// audio drivers, chosen by what runs (JACK, the PipeWire or PulseAudio
-// server, ALSA), or from an SDL audio callback as the last resort; or by a
-// thread of its own into a WAV file in real time. No driver may start a sound
-// server. For the audio device the soundfont loads while the window opens.
+// The embedded synthesizer (FluidSynth): where a JACK server runs, rendered in
+// the process callback of the program's JACK client (jack_client.h), which
+// also plays the MIDI input's notes in the period they came; else through
+// FluidSynth's own audio drivers, chosen by what runs (the PipeWire or
+// PulseAudio server, ALSA), or from an SDL audio callback as the last resort;
+// or by a thread of its own into a WAV file in real time. No driver may start
+// a sound server. For the audio device the soundfont loads while the window
+// opens, and the JACK client is opened meanwhile too.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fluidsynth.h>
@@ -23,6 +26,9 @@
 #include <vector>
 
 #include "platform/host/host.h"
+#include "platform/host/input_route.h"
+#include "platform/host/jack_client.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -85,6 +91,7 @@ struct HostSynth {
   fluid_audio_driver_t* driver = nullptr;  // FluidSynth's own audio driver
   SDL_AudioDeviceID device = 0;
   bool audioStarted = false;     // the SDL audio subsystem is ours to quit
+  std::atomic<bool> jack{false};  // rendered by the JACK client's process callback
   // Skipping silence (the audio thread's, but notesSent).
   std::atomic<uint32_t> notesSent{0};  // note-ons handed to the synthesizer
   uint32_t notesSeen = 0;              // notesSent at the previous callback
@@ -145,10 +152,54 @@ void* loadThread(void* data) {
   // Programs chosen meanwhile are found in the soundfont once it is in.
   if (fluid_synth_sfload(synth, s->soundfont.c_str(), 1) == FLUID_FAILED)
     hostWriteError("cannot load the soundfont " + s->soundfont + ": the synthesizer stays silent");
+  // The waiting messages are played without the lock: with a big soundfont
+  // each program change loads its samples, and the main thread (holding the
+  // outputs' lock) must not wait for that to hand over its next message.
+  for (;;) {
+    std::vector<std::vector<uint8_t>> batch;
+    {
+      std::lock_guard<std::mutex> hold(s->pendingLock);
+      if (s->pending.empty()) {
+        s->pending.shrink_to_fit();
+        s->loaded.store(true, std::memory_order_release);
+        return nullptr;
+      }
+      batch.swap(s->pending);
+    }
+    for (const std::vector<uint8_t>& m : batch) dispatch(s, synth, m.data(), static_cast<int>(m.size()));
+  }
+}
+
+bool openFluidDriver(HostSynth* s, const std::string& name);
+bool pulseServerRuns();
+
+// The JACK client gives the rate the synthesizer is made for. A server that
+// left its socket behind does not answer: then the other drivers are tried
+// (SDL's needs the main thread and is left out here).
+void* jackLoadThread(void* data) {
+  pthread_setname_np(pthread_self(), "sontrix sfload");
+  HostSynth* s = static_cast<HostSynth*>(data);
+  int rate = hostJackWaitSampleRate();
+  std::string error;
+  if (rate > 0) {
+    if (makeSynth(s, s->soundfont, rate, true, error)) return loadThread(s);
+  } else {
+    hostJackSetRenderer(nullptr, nullptr);
+    s->jack = false;
+    error = "the JACK server did not answer";
+    if (makeSynth(s, s->soundfont, kAudioRate, true, error)) {
+      std::vector<std::string> others;
+      if (pulseServerRuns()) others.push_back("pulseaudio");
+      others.push_back("alsa");
+      for (const std::string& name : others)
+        if (openFluidDriver(s, name)) return loadThread(s);
+      error += "; tried pulseaudio, alsa";
+    }
+  }
+  hostWriteError("no audio device (" + error + "): sound is off; choose another output with --output (see --list-ports)");
+  hostPostNotice("no sound - see sontrix --help");
   std::lock_guard<std::mutex> hold(s->pendingLock);
-  for (const std::vector<uint8_t>& m : s->pending) dispatch(s, synth, m.data(), static_cast<int>(m.size()));
   s->pending.clear();
-  s->pending.shrink_to_fit();
   s->loaded.store(true, std::memory_order_release);
   return nullptr;
 }
@@ -185,6 +236,40 @@ int driverCallback(void* data, int frames, int, float**, int nout, float** out) 
   fluid_synth_process(synth, frames, 4, effects, 2, out);
   rendered(s, synth, frames);
   return FLUID_OK;
+}
+
+InputRoute route;
+
+void renderJackPart(HostSynth* s, fluid_synth_t* synth, float* left, float* right, uint32_t from, uint32_t to) {
+  if (to <= from || !renderingNeeded(s)) return;
+  int frames = static_cast<int>(to - from);
+  float* out[2] = {left + from, right + from};
+  float* effects[4] = {out[0], out[1], out[0], out[1]};
+  fluid_synth_process(synth, frames, 4, effects, 2, out);
+  rendered(s, synth, frames);
+}
+
+// The JACK client's process callback: the input's notes sound at their
+// frames, in the period they came.
+void jackRender(void* data, uint32_t frames, float* left, float* right, const JackMidiEvent* events, uint32_t count) {
+  HostSynth* s = static_cast<HostSynth*>(data);
+  std::memset(left, 0, frames * sizeof(float));
+  std::memset(right, 0, frames * sizeof(float));
+  if (!s->loaded.load(std::memory_order_acquire)) return;
+  fluid_synth_t* synth = s->synth.load(std::memory_order_acquire);
+  if (!synth) return;
+  uint64_t now = count > 0 ? hostMonotonicNanoseconds() : 0;
+  uint32_t done = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t play[2][3];
+    int n = routeInput(route, events[i].bytes, events[i].size, now, play);
+    if (n == 0) continue;
+    uint32_t at = std::min(events[i].frame, frames);
+    renderJackPart(s, synth, left, right, done, at);
+    done = std::max(done, at);
+    for (int k = 0; k < n; ++k) dispatch(s, synth, play[k], 3);
+  }
+  renderJackPart(s, synth, left, right, done, frames);
 }
 
 void audioCallback(void* data, Uint8* stream, int bytes) {
@@ -234,7 +319,9 @@ bool pulseServerRuns() {
 std::vector<std::string> driversToTry(int& jackRate) {
   jackRate = 0;
   const std::string& asked = audioOptions.driver;
-  if (asked == "jack" || asked.empty()) jackRate = runningJackRate();
+  // Without --audio a JACK server with its socket in place has been taken
+  // already (the JACK client); --audio jack still asks the library.
+  if (asked == "jack") jackRate = runningJackRate();
   bool pulse = pulseServerRuns();
   if (!asked.empty()) {
     // The library would start a PulseAudio server of its own when none runs.
@@ -359,6 +446,25 @@ HostSynth* hostSynthOpenAudio(const std::string& soundfont, std::string& error, 
   setenv("JACK_NO_START_SERVER", "1", 1);
   HostSynth* s = new HostSynth;
   QuietStderr quiet;
+  if ((audioOptions.driver.empty() || audioOptions.driver == "jack") && hostJackServerRuns()) {
+    if (!fluid_is_soundfont(soundfont.c_str())) {
+      error = "cannot load the soundfont " + soundfont;
+      hostSynthClose(s);
+      return nullptr;
+    }
+    routeReset(route);
+    s->jack = true;
+    s->soundfont = soundfont;
+    hostJackSetRenderer(jackRender, s);
+    if (hostJackWant(JackPorts::Audio)) {
+      s->loaded.store(false);
+      s->loaderRunning = pthread_create(&s->loader, nullptr, jackLoadThread, s) == 0;
+      if (!s->loaderRunning) jackLoadThread(s);
+      return s;
+    }
+    hostJackSetRenderer(nullptr, nullptr);
+    s->jack = false;
+  }
   int jackRate = 0;
   std::vector<std::string> drivers = driversToTry(jackRate);
   // With JACK the server's rate; the others resample where they must.
@@ -449,8 +555,7 @@ void dispatch(HostSynth* s, fluid_synth_t* synth, const uint8_t* m, int n) {
 }  // namespace
 
 void hostSynthSend(HostSynth* s, const uint8_t* m, int n) {
-  fluid_synth_t* synth = s ? s->synth.load() : nullptr;
-  if (!synth || n < 1) return;
+  if (!s || n < 1) return;
   if (!s->loaded.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> hold(s->pendingLock);
     if (!s->loaded.load()) {
@@ -458,7 +563,15 @@ void hostSynthSend(HostSynth* s, const uint8_t* m, int n) {
       return;
     }
   }
+  fluid_synth_t* synth = s->synth.load();
+  if (!synth) return;
+  if (s->jack && routeTakesEcho(route, m, n, hostMonotonicNanoseconds())) return;
   dispatch(s, synth, m, n);
+}
+
+void midiInputSoundsAs(int channel, int transposition) {
+  route.transposition.store(transposition, std::memory_order_release);
+  route.channel.store(channel, std::memory_order_release);
 }
 
 int hostSynthProgram(HostSynth* s, int channel) {
@@ -467,13 +580,15 @@ int hostSynthProgram(HostSynth* s, int channel) {
     s->loaderRunning = false;
   }
   int font = 0, bank = 0, program = -1;
-  fluid_synth_get_program(s->synth.load(), channel, &font, &bank, &program);
+  if (fluid_synth_t* synth = s->synth.load()) fluid_synth_get_program(synth, channel, &font, &bank, &program);
   return program;
 }
 
 void hostSynthClose(HostSynth* s) {
   if (!s) return;
   if (s->loaderRunning) pthread_join(s->loader, nullptr);
+  // The client's callbacks end with it, before the synthesizer goes.
+  if (s->jack) hostJackClose();
   if (s->driver) delete_fluid_audio_driver(s->driver);
   if (s->device) SDL_CloseAudioDevice(s->device);
   if (s->threadRunning) {

@@ -71,6 +71,9 @@ struct Machine {
 
   bool quit;
   const char* notice;  // processStartupNotice
+  const char* runningNotice;  // processTakeNotice, from noticeTick on
+  uint32_t noticeTick;
+  int inputChannel, inputTransposition;  // midiInputSoundsAs
   uint8_t midiStatus;  // what the MIDI status port reads
   std::vector<sim::MidiByte> midi;
   std::string out, err;
@@ -299,11 +302,21 @@ bool midiInputRead(MidiInputMessage* message) {
   return midiQueuePop(m.midiIn, m.now, sim::kMidiInputStaleTicks, message);
 }
 bool midiInputWaiting() { return !midiQueueEmpty(m.midiIn); }
+void midiInputSoundsAs(int channel, int transposition) {
+  m.inputChannel = channel;
+  m.inputTransposition = transposition;
+}
 
 void processWriteStdout(const char* bytes, size_t count) { m.out.append(bytes, count); }
 void processWriteStderr(const char* bytes, size_t count) { m.err.append(bytes, count); }
 bool processQuitRequested() { return m.quit; }
 const char* processStartupNotice() { return m.notice; }
+const char* processTakeNotice() {
+  if (!m.runningNotice || m.now < m.noticeTick) return nullptr;
+  const char* text = m.runningNotice;
+  m.runningNotice = nullptr;
+  return text;
+}
 
 const char* processDataDirectory() { return m.dataDir.c_str(); }
 const char* processExecutableDirectory() { return m.exeDir.c_str(); }
@@ -346,6 +359,10 @@ void reset() {
   m.mouseQuiet = false;
   m.quit = false;
   m.notice = nullptr;
+  m.runningNotice = nullptr;
+  m.noticeTick = 0;
+  m.inputChannel = 0;
+  m.inputTransposition = 0;
   m.midiStatus = kMidiStatusNoInput;
   m.midi.clear();
   m.out.clear();
@@ -388,6 +405,12 @@ void setMidiStatus(uint8_t status) { m.midiStatus = status; }
 void setDataDirectory(const std::string& dir) { m.dataDir = dir; }
 void setExecutableDirectory(const std::string& dir) { m.exeDir = dir; }
 void setStartupNotice(const char* text) { m.notice = text; }
+void postNotice(uint32_t tick, const char* text) {
+  m.runningNotice = text;
+  m.noticeTick = tick;
+}
+int inputSoundsOnChannel() { return m.inputChannel; }
+int inputSoundsTransposed() { return m.inputTransposition; }
 
 void setKeyLegend(uint8_t makeCode, uint32_t codePoint) {
   if (makeCode < 128) m.legends[makeCode] = codePoint;

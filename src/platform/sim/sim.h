@@ -68,6 +68,11 @@ void midiIn(uint32_t tick, uint8_t status, uint8_t data1, uint8_t data2 = 0);
 void midiInLost(uint32_t tick);
 // What processStartupNotice answers from now on (nullptr after reset).
 void setStartupNotice(const char* text);
+// A line processTakeNotice gives once, from this tick on.
+void postNotice(uint32_t tick, const char* text);
+// What the logic last told midiInputSoundsAs (0, 0 after reset).
+int inputSoundsOnChannel();
+int inputSoundsTransposed();
 // The keyboards keyboardDevices finds, each with the keys it reports at once
 // (kKeysAtOnceUnknown, kKeysAtOnceEvery or a number); none after reset.
 void setKeyboards(const std::vector<std::pair<std::string, int>>& keyboards);

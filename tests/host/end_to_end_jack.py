@@ -1,0 +1,310 @@
+#!/usr/bin/env python3
+"""The program as one JACK client, end to end (run inside xvfb-run), each part
+under a JACK dummy server of its own name (48 kHz, 128 frames).
+
+- For each set-up of outputs and inputs, jack_lsp shows exactly the ports
+  SONTRIX:left, SONTRIX:right, SONTRIX:midi_in and SONTRIX:midi_out that it
+  needs, and no other client of the program; --list-ports names them.
+- The README's jack_connect lines connect (their other end stood in for by the
+  test's own clients); a MIDI note from the test's JACK source at
+  SONTRIX:midi_in sounds at SONTRIX:left, where an audio listener hears it, and
+  reaches the logic; the logic's messages come out of SONTRIX:midi_out.
+- A second program at the same time gets JACK's numbered name and says so.
+- The server killed under the program: it says so and goes on with its other
+  outputs; a server started again under the same name is joined, with the
+  connections the ports had.
+"""
+import argparse
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+from host_checks import capture_messages, check, report, stop, wait_for
+
+READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
+ALL_PORTS = sorted(["SONTRIX:left", "SONTRIX:right", "SONTRIX:midi_in", "SONTRIX:midi_out"])
+SYNTH_AND_INPUT = sorted(["SONTRIX:left", "SONTRIX:right", "SONTRIX:midi_in"])
+
+
+def environment(server):
+    env = dict(os.environ)
+    env.update({"LC_ALL": "C.UTF-8", "SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0",
+                "SDL_VIDEODRIVER": "offscreen", "JACK_DEFAULT_SERVER": server})
+    env.pop("JACK_NO_START_SERVER", None)  # the program must keep the server from starting by itself
+    return env
+
+
+class Server:
+    def __init__(self, name):
+        self.name = name
+        self.env = environment(name)
+        self.process = None
+        self.start()
+
+    def socket(self):
+        return "/dev/shm/jack_%s_%d_0" % (self.name, os.getuid())
+
+    def start(self):
+        self.process = subprocess.Popen(["jackd", "--no-realtime", "-n", self.name, "-d", "dummy", "-r", "48000",
+                                         "-p", "128"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        env=self.env)
+        return check(wait_for(lambda: "system:playback_1" in self.ports(), 10), self.name + ": the server runs")
+
+    def kill(self):
+        self.process.kill()
+        self.process.wait()
+        # A killed server leaves its socket behind; jackd clears it when it starts.
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def ports(self, connections=False):
+        r = subprocess.run(["jack_lsp"] + (["-c"] if connections else []), capture_output=True, text=True,
+                           timeout=10, env=dict(self.env, JACK_NO_START_SERVER="1"))
+        return r.stdout if r.returncode == 0 else ""
+
+    def program_ports(self, client="SONTRIX"):
+        return sorted(p for p in self.ports().split("\n") if p.startswith(client + ":") or
+                      p.startswith(client + "-"))
+
+    def connected(self, a, b):
+        """True when jack_lsp -c lists b under a."""
+        text = self.ports(True)
+        block = re.search(r"^%s\n((?:   .*\n)*)" % re.escape(a), text, re.M)
+        return bool(block) and ("   " + b + "\n") in block.group(1)
+
+    def connect(self, a, b):
+        r = subprocess.run(["jack_connect", a, b], capture_output=True, text=True, env=self.env, timeout=10)
+        return r.returncode == 0
+
+
+class Program:
+    def __init__(self, args, work, label, server, options):
+        self.capture = os.path.join(work, label + ".capture")
+        self.stderr_path = os.path.join(work, label + ".stderr")
+        if os.path.exists(self.capture):
+            os.unlink(self.capture)
+        self.process = subprocess.Popen([args.program, "--output", "capture:" + self.capture] + list(options),
+                                        stdout=subprocess.DEVNULL, stderr=open(self.stderr_path, "wb"),
+                                        env=server.env, cwd=work)
+        self.ready = check(wait_for(lambda: len(self.messages()) >= READY_MESSAGES, 15),
+                           label + ": the program reaches the ready state")
+
+    def messages(self):
+        return capture_messages(self.capture)
+
+    def stderr(self):
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def end(self):
+        return stop(self.process)
+
+
+class Source:
+    """The tests' JACK MIDI source, a client with the port NAME:out."""
+
+    def __init__(self, args, server, name):
+        self.name = name
+        self.process = subprocess.Popen([args.source, name], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        text=True, env=server.env)
+        self.ready = check(self.process.stdout.readline().strip() == "ready", name + ": the JACK MIDI source runs")
+
+    def send(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        return self.process.stdout.readline().startswith("sent ")
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+
+
+class Listener:
+    """A JACK client that connects an audio input to PORT and tells when it
+    hears a sound (bench/host/jack_listener.c)."""
+
+    def __init__(self, args, server, port):
+        self.process = subprocess.Popen([args.listener, port], stdout=subprocess.PIPE, text=True, env=server.env)
+        os.set_blocking(self.process.stdout.fileno(), False)
+        self.text = ""
+
+    def heard(self, word):
+        try:
+            self.text += self.process.stdout.read() or ""
+        except (BlockingIOError, TypeError):
+            pass
+        return word in self.text
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+
+
+def test_port_sets(args, work, server):
+    cases = [
+        ("the synthesizer and the default input", ["--output", "synth"], SYNTH_AND_INPUT),
+        ("a virtual output and the default input", ["--output", "virtual"], ["SONTRIX:midi_in", "SONTRIX:midi_out"]),
+        ("everything", ["--output", "synth", "--output", "virtual"], ALL_PORTS),
+        ("the synthesizer alone", ["--output", "synth", "--input", "none"], ["SONTRIX:left", "SONTRIX:right"]),
+        ("the input alone", ["--input", "virtual"], ["SONTRIX:midi_in"]),
+        ("nothing of JACK", ["--input", "none"], []),
+    ]
+    for label, options, expected in cases:
+        program = Program(args, work, "ports", server, options)
+        if program.ready:
+            # The client opens beside the window: its ports follow shortly.
+            wait_for(lambda: server.program_ports() == sorted(expected), 5)
+            check(server.program_ports() == sorted(expected),
+                  "%s: exactly %s (%s)" % (label, expected, server.program_ports()))
+        check(program.end() == 0, label + ": the program ends normally")
+        check(wait_for(lambda: server.program_ports() == [], 5), label + ": its ports go with it")
+
+    listed = subprocess.run([args.program, "--list-ports"], capture_output=True, text=True, env=server.env,
+                            timeout=30).stdout
+    for name in ALL_PORTS:
+        check(name in listed, "--list-ports names " + name)
+
+
+def readme_connections(args):
+    with open(args.readme, encoding="utf-8") as f:
+        text = f.read()
+    return re.findall(r"^jack_connect (\S+) (\S+)$", text, re.M)
+
+
+def test_connections(args, work, server):
+    lines = readme_connections(args)
+    check(len(lines) >= 3, "the README gives jack_connect lines for the input, the output and the audio (%r)" % lines)
+    source = Source(args, server, "sontrix-test-source-%d" % os.getpid())
+    program = Program(args, work, "connect", server, ["--output", "synth", "--output", "virtual"])
+    dump = subprocess.Popen(["jack_midi_dump"], stdout=subprocess.PIPE, text=True, env=server.env)
+    listener = None
+    try:
+        if not (source.ready and program.ready):
+            return
+        check(wait_for(lambda: server.program_ports() == ALL_PORTS and
+                       any(p.startswith("midi-monitor:") for p in server.ports().split("\n")), 5),
+              "the program's ports and jack_midi_dump's are up")
+        monitor = [p for p in server.ports().split("\n") if p.startswith("midi-monitor:")]
+        for a, b in lines:
+            # The README's other end is a program the test does not run: its
+            # own clients stand in for it.
+            if b == "SONTRIX:midi_in":
+                a = source.name + ":out"
+            elif a == "SONTRIX:midi_out":
+                b = monitor[0] if monitor else b
+            if server.connected(a, b):  # the playback ports are connected from the start
+                subprocess.run(["jack_disconnect", a, b], env=server.env, timeout=10)
+            check(server.connect(a, b) and server.connected(a, b), "jack_connect %s %s connects" % (a, b))
+        listener = Listener(args, server, "SONTRIX:left")
+        check(wait_for(lambda: listener.heard("connected"), 10), "the listener is connected to SONTRIX:left")
+        time.sleep(0.3)
+        check(source.send("on 60 100"), "the source sent a Note On")
+        check(wait_for(lambda: "90 3C 64" in program.messages(), 5), "the note reaches the logic")
+        check(wait_for(lambda: listener.heard("onset"), 5), "the note sounds at SONTRIX:left")
+        check(source.send("off 60"), "the source sent the Note Off")
+        check(wait_for(lambda: listener.heard("quiet"), 5), "the note ends")
+        if check(wait_for(lambda: dump.poll() is None, 1), "jack_midi_dump runs"):
+            dump.send_signal(signal.SIGINT)
+        out, _ = dump.communicate(timeout=10)
+        check("90 3c 64" in out.lower(), "the logic's Note On came out of SONTRIX:midi_out (%r)" % out[-300:])
+    finally:
+        if dump.poll() is None:
+            dump.kill()
+            dump.wait()
+        if listener:
+            listener.end()
+        source.end()
+        check(program.end() == 0, "connections: the program ends normally")
+
+
+def test_second_program(args, work, server):
+    first = Program(args, work, "first", server, ["--output", "synth"])
+    second = Program(args, work, "second", server, ["--output", "synth"])
+    if first.ready and second.ready:
+        check(wait_for(lambda: "SONTRIX-01:left" in server.program_ports("SONTRIX-01"), 5),
+              "the second program's ports are SONTRIX-01:... (%s)" % server.ports())
+        check("SONTRIX-01" in second.stderr(), "the second program says its JACK name (%r)" % second.stderr())
+        check("SONTRIX-01" not in first.stderr(), "the first says nothing (%r)" % first.stderr())
+    check(second.end() == 0 and first.end() == 0, "both programs end normally")
+
+
+def test_server_restart(args, work, server):
+    source = Source(args, server, "sontrix-test-return-%d" % os.getpid())
+    program = Program(args, work, "restart", server, ["--output", "synth"])
+    listener = None
+    try:
+        if not (source.ready and program.ready):
+            return
+        wait_for(lambda: server.program_ports() == SYNTH_AND_INPUT, 5)
+        check(server.connect(source.name + ":out", "SONTRIX:midi_in"), "the source is connected")
+        time.sleep(0.5)  # the server tells its clients of a connection after it is made
+        count = len(program.messages())
+        server.kill()
+        source.end()
+        check(wait_for(lambda: "the JACK server stopped" in program.stderr(), 5),
+              "the program says the server went (%r)" % program.stderr())
+        check("Cannot" not in program.stderr(), "the JACK library's own complaints stay off stderr (%r)"
+              % program.stderr())
+        time.sleep(1.5)
+        check(program.process.poll() is None, "the program runs on without the server")
+        server.start()
+        source = Source(args, server, source.name)
+        check(wait_for(lambda: "joined the JACK server again" in program.stderr(), 5),
+              "the program joins the server again within a second or two (%r)" % program.stderr())
+        check(wait_for(lambda: server.program_ports() == SYNTH_AND_INPUT, 5),
+              "the same ports are back (%s)" % server.program_ports())
+        check(wait_for(lambda: server.connected("SONTRIX:left", "system:playback_1") and
+                       server.connected("SONTRIX:right", "system:playback_2"), 5),
+              "the audio ports are connected to the playback ports again")
+        check(wait_for(lambda: server.connected(source.name + ":out", "SONTRIX:midi_in"), 5),
+              "the source's connection is made again when the source is back")
+        listener = Listener(args, server, "SONTRIX:left")
+        check(wait_for(lambda: listener.heard("connected"), 10), "the listener is connected again")
+        time.sleep(0.3)
+        check(source.send("on 64 90"), "the source sent a Note On")
+        check(wait_for(lambda: "90 40 5A" in program.messages()[count:], 5), "the note reaches the logic again")
+        check(wait_for(lambda: listener.heard("onset"), 5), "the note sounds again")
+        source.send("off 64")
+    finally:
+        if listener:
+            listener.end()
+        source.end()
+        check(program.end() == 0, "restart: the program ends normally")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--listener", required=True)
+    parser.add_argument("--readme", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    os.makedirs(args.work, exist_ok=True)
+    os.environ["XDG_CONFIG_HOME"] = os.path.join(os.path.abspath(args.work), "config")
+
+    for part, test in (("ports", test_port_sets), ("connect", test_connections), ("second", test_second_program),
+                       ("restart", test_server_restart)):
+        server = Server("sontrix-test-jack-%s-%d" % (part, os.getpid()))
+        try:
+            test(args, args.work, server)
+        finally:
+            server.end()
+
+    return report("JACK client end-to-end")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
