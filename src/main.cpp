@@ -20,6 +20,7 @@
 #include "platform/host/options.h"
 #include "platform/platform.h"
 #include "sequencer/undo_history.h"
+#include "sequencer/velocity.h"
 #include "settings/count_in_setting.h"
 
 #ifndef SONTRIX_VERSION
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
   hostStartTimer();
 
   setUndoSteps(options.undo);
+  setKeepVelocity(options.keepVelocity);
   int status = runWithArguments(options.positional);
 
   hostStopTimer();

@@ -92,6 +92,7 @@ struct Video {
   CharQueue chars;
   bool keyDown[SDL_NUM_SCANCODES];  // keys whose make was delivered and whose break was not
   uint16_t liveButtons;
+  int wheelSteps;                   // turned since the last read, up positive
   bool pointerEntered;              // the desktop's pointer has been over the window
   bool warpPending;                 // the logic moved the pointer while the window had no mouse focus
   uint64_t inputSerial;             // counts input that may change what a poll returns
@@ -330,6 +331,11 @@ void handleEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       onButton(e.button);
       break;
+    case SDL_MOUSEWHEEL:
+      // A flipped wheel (natural scrolling) still turns up for up.
+      video.wheelSteps += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      ++video.inputSerial;
+      break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -530,6 +536,12 @@ uint16_t mouseReadButtons() {
   service();
   waitUnlessNew(video.mouseSeen, buttonQueueHasNew(video.buttons));
   return buttonQueueRead(video.buttons);
+}
+
+int mouseReadWheel() {
+  const int steps = video.wheelSteps;
+  video.wheelSteps = 0;
+  return steps;
 }
 
 int mouseReadX() { return buttonQueueX(video.buttons, vga.pointerX); }
