@@ -58,6 +58,9 @@ int renderSongFile(const HostOptions& options) {
   std::string song = options.positional[0];
   const std::string& out = options.positional[1];
   if (song.find('.') == std::string::npos) song += ".mid";
+  // The set-up's velocity rule decides, as for F9, whether the file's
+  // velocities are kept.
+  setKeepVelocity(options.keepVelocity);
   int loaded = loadSongToRender(song.c_str());
   if (loaded != kFileLoaded && loaded != kFileStoreFull) {
     hostWriteError(song + ": " + fileMessageText(loaded));
