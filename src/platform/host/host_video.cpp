@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <poll.h>
 #include <time.h>
 
@@ -97,6 +98,8 @@ struct Video {
   uint64_t inputSerial;             // counts input that may change what a poll returns
   bool quitSeen;                    // the quit request was counted as input
   Seen keyboardSeen, mouseSeen;
+  bool deadKeysKnown;               // deadKeyLegends was read from the key map in use
+  uint32_t deadKeyLegends[128];     // by make code; 0 = not a dead key
 };
 
 Video video;
@@ -317,6 +320,9 @@ void handleEvent(const SDL_Event& e) {
       for (const char* p = e.text.text; *p; ++p)
         if (*p >= 32 && *p < 127) charQueuePush(video.chars, static_cast<uint8_t>(*p)), ++video.inputSerial;
       break;
+    case SDL_KEYMAPCHANGED:
+      video.deadKeysKnown = false;
+      break;
     case SDL_MOUSEMOTION:
       vgaPointerMove(screenXAt(video.layout, e.motion.x), screenYAt(video.layout, e.motion.y));
       ++video.inputSerial;
@@ -502,6 +508,7 @@ void hostCloseDisplay() {
   if (ownDisplay) XSync(ownDisplay, False);
   ownDisplay = nullptr;
   ownWindow = 0;
+  video.deadKeysKnown = false;
   video.window = nullptr;
   video.shown = false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -563,10 +570,29 @@ uint8_t keyboardReadLatest() {
   return scanPortReadLatest(video.port);
 }
 
+// SDL gives a dead key no character; the X key map names its accent. The
+// PC keys' X keycodes are their make codes plus 8, under the evdev keycodes
+// as under the older PC ones. Read once per key map: the group's round trip
+// may read events into Xlib's queue, so the next wait pumps first.
+uint32_t deadKeyLegend(uint8_t makeCode) {
+  if (!ownDisplay || makeCode >= 128) return 0;
+  if (!video.deadKeysKnown) {
+    XkbStateRec keyboard;
+    int group = XkbGetState(ownDisplay, XkbUseCoreKbd, &keyboard) == Success ? keyboard.group : 0;
+    for (int code = 1; code < 128; ++code)
+      video.deadKeyLegends[code] = legendForDeadKeySymbol(
+          static_cast<uint32_t>(XkbKeycodeToKeysym(ownDisplay, static_cast<KeyCode>(code + 8), group, 0)));
+    video.deadKeysKnown = true;
+    video.pumpNeeded = true;
+  }
+  return video.deadKeyLegends[makeCode];
+}
+
 uint32_t keyboardKeyLegend(uint8_t makeCode) {
   int usage = hidUsageForMakeCode(makeCode);
   if (usage == 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0) return 0;
-  return legendForKeySymbol(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(usage)));
+  uint32_t legend = legendForKeySymbol(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(usage)));
+  return legend != 0 ? legend : deadKeyLegend(makeCode);
 }
 
 bool consoleCharWaiting() {
