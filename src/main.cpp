@@ -20,6 +20,7 @@
 #include "platform/host/options.h"
 #include "platform/platform.h"
 #include "sequencer/undo_history.h"
+#include "sequencer/velocity.h"
 #include "settings/count_in_setting.h"
 
 #ifndef SONTRIX_VERSION
@@ -57,6 +58,9 @@ int renderSongFile(const HostOptions& options) {
   std::string song = options.positional[0];
   const std::string& out = options.positional[1];
   if (song.find('.') == std::string::npos) song += ".mid";
+  // The set-up's velocity rule decides, as for F9, whether the file's
+  // velocities are kept.
+  setKeepVelocity(options.keepVelocity);
   int loaded = loadSongToRender(song.c_str());
   if (loaded != kFileLoaded && loaded != kFileStoreFull) {
     hostWriteError(song + ": " + fileMessageText(loaded));
@@ -182,6 +186,7 @@ int main(int argc, char** argv) {
   hostStartTimer();
 
   setUndoSteps(options.undo);
+  setKeepVelocity(options.keepVelocity);
   int status = runWithArguments(options.positional);
 
   hostStopTimer();

@@ -8,7 +8,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libfluidsynth-dev timgm6m
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick sox
              python3 python3-mido midicsv abcmidi x11-xkb-utils clang-14 libclang-rt-14-dev
-             desktop-file-utils appstream man-db lintian dpkg-dev jackd2)
+             desktop-file-utils appstream man-db lintian dpkg-dev jackd2 strace)
 fi
 
 missing=()

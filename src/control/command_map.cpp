@@ -9,6 +9,7 @@
 #include "sequencer/key_legends.h"
 #include "sequencer/keyboard_input.h"
 #include "sequencer/manuals.h"
+#include "sequencer/velocity.h"
 #include "settings/channel_settings.h"
 #include "settings/count_in_setting.h"
 #include "settings/metronome.h"
@@ -295,6 +296,8 @@ bool exitGesture() {
 
 ClickOutcome pollClick(LoopKind loop) {
   uint16_t buttons = mouseReadButtons();
+  // The wheel sets the typing keys' velocity in every loop.
+  turnLiveVelocity(mouseReadWheel());
   if (buttons == 0) clickArmed = 1;
   if ((buttons != kMouseLeft && buttons != kMouseRight) || !clickArmed) return kNothing;
   int x = static_cast<int16_t>(mouseReadX());

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "control/chord_check.h"
 #include "control/startup.h"
@@ -36,6 +37,7 @@ struct TestScreen {
   int lastShown;  // the chord whose result the "last" line shows; -1 none
   KeyboardDevice keyboards[kMaxKeyboards];
   int keyboardCount;
+  uint32_t legends[kExtended];  // keyboardKeyLegend's answers when the keys were drawn
 };
 
 TestScreen screen;
@@ -59,11 +61,45 @@ bool asked(int code) {
   return false;
 }
 
+// A typing key's legend in the user's layout, in small letters as the map's
+// own; the US one where the layout's is none that Latin-1 holds.
+std::string layoutLegend(int code) {
+  if (code >= kExtended) return "";
+  std::string us = chordText(std::vector<uint8_t>{static_cast<uint8_t>(code)});
+  if (us.size() != 1) return us;
+  uint32_t c = keyboardKeyLegend(static_cast<uint8_t>(code));
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c += 32;
+  return c > ' ' && c <= 0xFF ? std::string(1, static_cast<char>(c)) : us;
+}
+
+std::string layoutChordText(const std::vector<uint8_t>& keys) {
+  std::string text;
+  for (uint8_t k : keys) text += (text.empty() ? "" : " ") + layoutLegend(k);
+  return text;
+}
+
+std::string layoutChordText(const Chord& chord) {
+  return layoutChordText(std::vector<uint8_t>(chord.keys, chord.keys + chord.count));
+}
+
+// Takes the layout's legends; true when the user switched layouts since.
+bool layoutSwitched() {
+  bool switched = false;
+  for (int code = 1; code < kExtended; ++code) {
+    uint32_t legend = keyboardKeyLegend(static_cast<uint8_t>(code));
+    switched |= legend != screen.legends[code];
+    screen.legends[code] = legend;
+  }
+  return switched;
+}
+
 void drawKey(const MapKey& key) {
   int code = codeOf(key);
   int note = code < kExtended ? noteForScanCode(code) : kNoNote;
   int lit = screen.check.held[code] ? kHeldColour : asked(code) ? kAskedColour : -1;
-  drawMapKey(key, note == kNoNote ? kMapNoNote : note, onLowerManual(code), lit);
+  std::string legend = layoutLegend(code);
+  drawMapKey(key, note == kNoNote ? kMapNoNote : note, onLowerManual(code), lit,
+             legend.empty() ? nullptr : legend.c_str());
 }
 
 void drawLine(int y, int colour, const std::string& text) {
@@ -84,17 +120,17 @@ void drawLines() {
   int total = static_cast<int>(c.chords.size());
   if (c.current < total)
     drawLine(kAskLine, kBlue,
-             "play together: " + chordText(c.chords[c.current]) + "    (chord " + std::to_string(c.current + 1) +
+             "play together: " + layoutChordText(c.chords[c.current]) + "    (chord " + std::to_string(c.current + 1) +
                  " of " + std::to_string(total) + ")");
   else
     drawLine(kAskLine, kBlue, "every chord was asked for: esc prints the result");
   if (screen.lastShown >= 0) {
     const int i = screen.lastShown;
-    std::string text = chordText(c.chords[i]);
+    std::string text = layoutChordText(c.chords[i]);
     switch (c.results[i]) {
       case ChordResult::Whole: drawLine(kLastLine, kGreen, text + ": arrived whole"); break;
       case ChordResult::NotWhole:
-        drawLine(kLastLine, kRed, text + ": not whole, missing " + chordText(c.missingKeys[i]));
+        drawLine(kLastLine, kRed, text + ": not whole, missing " + layoutChordText(c.missingKeys[i]));
         break;
       default: drawLine(kLastLine, kDarkGrey, text + ": skipped"); break;
     }
@@ -114,6 +150,7 @@ void drawScreen() {
   displayClearScreen();
   drawKeyText(kMapLeft, 10, kBlue, "sontrix: keyboard test");
   drawKeyText(kMapLeft, 22, kBlack, "each key lights while it is held   esc: leave   space: skip a chord");
+  layoutSwitched();
   for (const MapKey& k : keyboardMapKeys()) drawKey(k);
   drawLines();
   drawKeyText(kLineLeft, kKeyboardsLine, kBlack, "keyboards:");
@@ -194,7 +231,10 @@ int runKeyboardTest() {
     chordCheckKey(screen.check, code, pressed);
     if (pressed && code == kScanSpace) skipChord(screen.check);
     if (screen.check.current != chordBefore) screen.lastShown = chordBefore;
-    redrawKeys(code, chordBefore);
+    if (layoutSwitched())
+      for (const MapKey& k : keyboardMapKeys()) drawKey(k);
+    else
+      redrawKeys(code, chordBefore);
     drawLines();
   }
   displaySetVideoMode(kVideoModeText);

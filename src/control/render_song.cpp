@@ -5,6 +5,7 @@
 #include "files/midi_file.h"
 #include "realtime/midi_out.h"
 #include "sequencer/event_store.h"
+#include "sequencer/velocity.h"
 
 int loadSongToRender(const char* name) {
   setStartupDefaults();
@@ -23,10 +24,11 @@ uint32_t renderEventTime(int i) { return songEvent(i).time; }
 void sendRenderStart() { resyncChannels(); }
 
 void sendRenderEvent(int i) {
-  const uint8_t note = songEvent(i).note;
-  const uint8_t channel = songEvent(i).channel;
+  const SongEvent& event = songEvent(i);
+  const uint8_t note = event.note;
+  const uint8_t channel = event.channel;
   if (channel < 1 || channel > kChannelCount || !state.channelMask[channel - 1]) return;
-  sendNote(channel, note & 0x7F, note & kReleaseBit ? 0 : 127);
+  sendNote(channel, note & 0x7F, note & kReleaseBit ? 0 : soundingVelocity(event));
 }
 
 void sendRenderEnd() { resyncChannels(); }

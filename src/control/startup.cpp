@@ -16,6 +16,7 @@
 #include "realtime/tick_service.h"
 #include "sequencer/event_store.h"
 #include "sequencer/undo_history.h"
+#include "sequencer/velocity.h"
 #include "sequencer/keyboard_input.h"
 #include "sequencer/manuals.h"
 #include "sequencer/midi_input.h"
@@ -252,6 +253,7 @@ void resetProgram() {
   clearUndoHistory();
   setUndoSteps(kDefaultUndoSteps);
   resetKeyboard();
+  resetVelocity();
   resetMidiInput();
   resetManuals();
   resetKeyboardDisplay();

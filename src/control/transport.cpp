@@ -13,6 +13,7 @@
 #include "sequencer/keyboard_input.h"
 #include "sequencer/midi_input.h"
 #include "sequencer/undo_history.h"
+#include "sequencer/velocity.h"
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "control/command_map.h"
@@ -135,7 +136,7 @@ void soundEvent(const SongEvent& event) {
   if (channel < 1 || channel > kChannelCount || !state.channelMask[channel - 1]) return;
   bool press = !(event.note & kReleaseBit);
   int number = event.note & 0x7F;
-  sendNote(channel, number, press ? 127 : 0);
+  sendNote(channel, number, press ? soundingVelocity(event) : 0);
   showKeyHighlight(number, press ? 1 : 0);
 }
 

@@ -9,6 +9,7 @@
 #include "sequencer/manuals.h"
 #include "sequencer/midi_input.h"
 #include "sequencer/undo_history.h"
+#include "sequencer/velocity.h"
 #include "settings/channel_settings.h"
 #include "settings/metronome.h"
 #include "ui/font.h"
@@ -152,7 +153,7 @@ int stepRecord(int dataIndex, int stepTicks) {
       const int note = keyNoteOn(code, channel);
       if (note != kNoNote) {
         pressed[code] = true;
-        if (stores) putEvent(w++, SongEvent{stepTime, static_cast<uint8_t>(note), static_cast<uint8_t>(channel), kTypedVelocity});
+        if (stores) putEvent(w++, SongEvent{stepTime, static_cast<uint8_t>(note), static_cast<uint8_t>(channel), typedKeyVelocity()});
         showKeyHighlight(note, 1);
       }
     } else if (!pressed[code - 128]) {

@@ -45,6 +45,7 @@
 #include "files/original_copy.h"
 #include "platform/platform.h"
 #include "sequencer/event_store.h"
+#include "sequencer/velocity.h"
 
 namespace {
 
@@ -369,7 +370,7 @@ int endTrack(LoadPass& p) {
   return kGoOn;
 }
 
-int takeNote(LoadPass& p, uint64_t fileTime, uint8_t note, bool release, uint8_t channel) {
+int takeNote(LoadPass& p, uint64_t fileTime, uint8_t note, uint8_t velocity, bool release, uint8_t channel) {
   if (p.pass == Pass::TempoScan) return kGoOn;
   double storeTime = storeTimeOf(p, fileTime);
   // The time is truncated: a fraction above the last tick still loads.
@@ -383,7 +384,7 @@ int takeNote(LoadPass& p, uint64_t fileTime, uint8_t note, bool release, uint8_t
   if (p.pass == Pass::Trial) return countNote(p, time);
   uint8_t noteByte = note == 0 ? kNoteZeroStoredAs : note;
   if (release) noteByte |= kReleaseBit;
-  const SongEvent event{time, noteByte, channel, kTypedVelocity};
+  const SongEvent event{time, noteByte, channel, release ? kTypedVelocity : storedVelocity(velocity)};
   if (p.track == p.streamTrack) return mergeNote(p, event);
   gatherNote(p, event);
   return kGoOn;
@@ -553,7 +554,7 @@ int readTrack(LoadPass& p, int index) {
         uint8_t velocity = readByte(in) & 0x7F;
         if (in.overrun) return kFileDamaged;
         bool release = (status & 0xF0) == 0x80 || velocity == 0;
-        result = takeNote(p, fileTime, first, release, static_cast<uint8_t>(channelIndex + 1));
+        result = takeNote(p, fileTime, first, velocity, release, static_cast<uint8_t>(channelIndex + 1));
         break;
       }
       case 0xB0: {

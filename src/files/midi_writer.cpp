@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
 #include "sequencer/event_store.h"
+#include "sequencer/velocity.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ constexpr uint32_t kTempo = 1000000;  // microseconds per quarter note: one a se
 constexpr char kConductorText[] = "Recorded with SONTRIX, a keyboard sequencer";
 constexpr int kConductorTextLength = sizeof kConductorText - 1;
 static_assert(kConductorTextLength == 43, "the conductor track is 74 bytes");
-constexpr uint8_t kPressVelocity = 110;
 // The largest delta a four-byte quantity holds; a store never spans this
 // much (about 512 hours), but the file must stay readable if it did.
 constexpr uint32_t kLargestDelta = 0x0FFFFFFF;
@@ -158,7 +158,7 @@ void putChannelTrack(int k) {
     if (time > prev) prev = time;
     uint8_t noteByte = event.note;
     put(noteByte & 0x7F);
-    put(noteByte & kReleaseBit ? 0 : kPressVelocity);
+    put(noteByte & kReleaseBit ? 0 : savedVelocity(event));
   }
   const uint8_t endOfTrack[] = {0x00, 0xFF, 0x2F, 0x00};
   putBytes(endOfTrack, sizeof endOfTrack);

@@ -71,6 +71,9 @@ void mouseMovePointer(int x, int y);
 uint16_t mouseReadButtons();
 int mouseReadX();
 int mouseReadY();
+// The steps the mouse wheel turned over the window since the last read, up
+// positive; never waits.
+int mouseReadWheel();
 void mouseLimitY(int least, int greatest);
 void mouseLimitX(int least, int greatest);
 

@@ -7,6 +7,7 @@
 #include "realtime/midi_out.h"
 #include "sequencer/event_store.h"
 #include "sequencer/manuals.h"
+#include "sequencer/velocity.h"
 #include "ui/keyboard_display.h"
 
 namespace {
@@ -54,7 +55,7 @@ int noteForScanCode(int scanCode) {
 
 int keyNoteOn(int scanCode, int channel) {
   int note = noteForScanCode(scanCode);
-  if (note != kNoNote) sendNote(channel, note, 127);
+  if (note != kNoNote) sendNote(channel, note, liveVelocity());
   return note;
 }
 
@@ -77,7 +78,7 @@ int pressKey(int scanCode, int writeIndex) {
   int note = keyNoteOn(scanCode, channel);
   if (note == kNoNote) return 0;
   int i = writeIndex;
-  writeLiveEvent(i, note, channel, kTypedVelocity, stampedTime(i));
+  writeLiveEvent(i, note, channel, typedKeyVelocity(), stampedTime(i));
   keyboard.lastKey = static_cast<int16_t>(scanCode);
   free->scanCode = static_cast<int16_t>(scanCode);
   free->note = static_cast<int16_t>(note);

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
 #include "sequencer/event_store.h"
+#include "sequencer/velocity.h"
 #include "ui/keyboard_display.h"
 
 namespace {
@@ -95,7 +96,7 @@ int pressInputNote(int note, int velocity, int writeIndex) {
   held.channel = static_cast<int16_t>(channel);
   held.sent = static_cast<int16_t>(noteAsSent(channel, note));
   sendSentNote(channel, held.sent, velocity);
-  writeLiveEvent(i, note, channel, kTypedVelocity, time);
+  writeLiveEvent(i, note, channel, storedVelocity(velocity), time);
   showKeyHighlight(note, 1);
   return i - writeIndex;
 }

@@ -33,7 +33,7 @@ std::vector<MapKey> buildKeys() {
        {63, "f5", 0, 0, 4, "rec"},    {64, "f6", 0, 0, 4, "p+r"},   {65, "f7", 0, 0, 4, "play"},
        {66, "f8", 0, 0, 4, "stop"},   gap(2),
        {67, "f9", 0, 0, 4, "load"},   {68, "f10", 0, 0, 4, "undo"}, {87, "f11", 0, 0, 4, "spl"},
-       {88, "f12", 0, 0, 4, nullptr}});
+       {88, "f12", 0, 0, 4, "redo"}});
   row(1, 0,
       {{41, "`", 0, 0, 4, nullptr}, {2, "1", 0, 0, 4, nullptr},  {3, "2", 0, 0, 4, nullptr},
        {4, "3", 0, 0, 4, nullptr},  {5, "4", 0, 0, 4, nullptr},  {6, "5", 0, 0, 4, nullptr},
@@ -78,7 +78,7 @@ MapBox mapKeyBox(const MapKey& k) {
   return {x1, y1, x2, y1 + kMapKeyHeight - 1};
 }
 
-void drawMapKey(const MapKey& k, int note, bool lowerManual, int litColour) {
+void drawMapKey(const MapKey& k, int note, bool lowerManual, int litColour, const char* legend) {
   if (!k.legend[0]) return;
   MapBox box = mapKeyBox(k);
   int fill = kBackground, ink = kBlack;
@@ -101,6 +101,6 @@ void drawMapKey(const MapKey& k, int note, bool lowerManual, int litColour) {
   }
   fillBox(box.x1 + 2, box.y1 + 2, box.x2 - 2, box.y2 - 2, fill);
   drawButtonFrame(box.x1, box.y1, box.x2, box.y2);
-  drawKeyText(box.x1 + 5, box.y1 + 6, k.scanCode == 0 ? kDarkGrey : ink, k.legend);
+  drawKeyText(box.x1 + 5, box.y1 + 6, k.scanCode == 0 ? kDarkGrey : ink, legend ? legend : k.legend);
   if (!second.empty()) drawKeyText(box.x2 - 4 - keyTextWidth(second.c_str()), box.y1 + 21, ink, second.c_str());
 }

@@ -34,4 +34,5 @@ MapBox mapKeyBox(const MapKey& key);
 
 // What a key shows: the note it plays now (kMapNoNote for none) and on which
 // manual; a key drawn lit is filled with `litColour` instead (-1: not lit).
-void drawMapKey(const MapKey& key, int note, bool lowerManual, int litColour = -1);
+// `legend`, in Latin-1, is printed in place of the US one (null: the US one).
+void drawMapKey(const MapKey& key, int note, bool lowerManual, int litColour = -1, const char* legend = nullptr);

@@ -47,7 +47,7 @@ int upperInk(int note) { return inkIn(10 + 12 * keyPosition(note), 452, kBlue); 
 int lowerInk(int note) { return inkIn(10 + 12 * keyPosition(note), 460, kGreen); }
 
 // A German keyboard where it differs from a US one, as its X key map names
-// the keys at those places.
+// the keys at those places (its dead keys ^ and ´ by their accents).
 void germanLayout() {
   const struct {
     uint8_t code;

@@ -10,12 +10,14 @@
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "support/fresh_machine.h"
+#include "ui/font.h"
 #include "ui/graphics.h"
 #include "ui/keyboard_map.h"
 
 namespace {
 
 constexpr uint8_t kQ = 16, kW = 17, kE = 18, kR = 19, kT = 20, kY = 21, kU = 22, kI = 23, kO = 24, kP = 25;
+constexpr uint8_t kSemicolon = 39, kZ = 44;
 
 int runUntilStopped() {
   try {
@@ -78,6 +80,89 @@ TEST(KeyboardTest, NamesTheKeyboardsWithTheirLimits) {
   EXPECT_NE(out.find("  Boot Keyboard: 6 keys at once besides shift, ctrl, alt\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  Bitmap Keyboard: every key at once\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  AT keyboard: unknown: the chords tell\n"), std::string::npos) << out;
+}
+
+// The ink of a character cell at (x,y): the pixels unlike the cell's
+// surroundings at (x-2,y-3).
+std::string cell(int x, int y) {
+  const int around = sim::pixel(x - 2, y - 3);
+  std::string ink;
+  for (int q = 0; q < 8; ++q)
+    for (int p = 0; p < 9; ++p) ink += sim::pixel(x + p, y + q) != around ? '#' : '.';
+  return ink;
+}
+
+// The legend of the map's key for a scan code.
+std::string keyLegendCell(int scanCode) {
+  for (const MapKey& k : keyboardMapKeys())
+    if (k.scanCode == scanCode) {
+      MapBox b = mapKeyBox(k);
+      return cell(b.x1 + 5, b.y1 + 6);
+    }
+  return "";
+}
+
+// The first key of the chord asked for, after "play together: ".
+std::string askedKeyCell() { return cell(kMapLeft + 15 * kCharWidth, 304); }  // the prompt line
+
+struct LayoutScreen {
+  std::string y, z, semicolon;  // the keys' legends: the US Y and Z keys, the key right of L
+  std::string askedAt7, askedAt15;  // the chord's first key asked for, 7th chord ("z x c") and 15th ("y u i")
+};
+
+// The test's screen under a layout: its keys, and the prompt after Space
+// passed over 6 chords, and over 14.
+LayoutScreen layoutScreen(bool german) {
+  auto start = [german] {
+    testing_support::freshMachine();
+    if (!german) return;
+    sim::setKeyLegend(kY, 'Z');
+    sim::setKeyLegend(kZ, 'Y');
+    sim::setKeyLegend(kSemicolon, 0xD6);
+  };
+  LayoutScreen s;
+  start();
+  for (uint32_t i = 0; i < 6; ++i) sim::tapKey(10 + 4 * i, kScanSpace);
+  sim::stopAt(40);
+  EXPECT_EQ(runUntilStopped(), -1);
+  s.y = keyLegendCell(kY);
+  s.z = keyLegendCell(kZ);
+  s.semicolon = keyLegendCell(kSemicolon);
+  s.askedAt7 = askedKeyCell();
+  start();
+  for (uint32_t i = 0; i < 14; ++i) sim::tapKey(10 + 4 * i, kScanSpace);
+  sim::stopAt(80);
+  EXPECT_EQ(runUntilStopped(), -1);
+  s.askedAt15 = askedKeyCell();
+  return s;
+}
+
+TEST(KeyboardTest, ShowsTheKeysAndTheChordsInTheUsersLayout) {
+  const LayoutScreen us = layoutScreen(false), german = layoutScreen(true);
+  EXPECT_NE(us.y, us.z);
+  EXPECT_EQ(german.y, us.z) << "a German keyboard has its Z where a US one has its Y";
+  EXPECT_EQ(german.z, us.y);
+  EXPECT_NE(german.semicolon, us.semicolon) << "the key right of L is the o with umlaut";
+  EXPECT_NE(us.askedAt7, us.askedAt15);
+  EXPECT_EQ(german.askedAt7, us.askedAt15) << "the chord \"z x c\" of a US keyboard asks for y x c";
+  EXPECT_EQ(german.askedAt15, us.askedAt7);
+}
+
+// The user switches layouts while the test runs: the keys show the new
+// layout after the next key.
+TEST(KeyboardTest, FollowsALayoutSwitchAtTheNextKey) {
+  testing_support::freshMachine();
+  sim::stopAt(20);
+  EXPECT_EQ(runUntilStopped(), -1);
+  const std::string usY = keyLegendCell(kY), usZ = keyLegendCell(kZ);
+  testing_support::freshMachine();
+  sim::changeKeyLegend(15, kY, 'Z');
+  sim::changeKeyLegend(15, kZ, 'Y');
+  sim::tapKey(20, kQ);
+  sim::stopAt(30);
+  EXPECT_EQ(runUntilStopped(), -1);
+  EXPECT_EQ(keyLegendCell(kY), usZ);
+  EXPECT_EQ(keyLegendCell(kZ), usY);
 }
 
 // The counting alone, as a table of key events.

@@ -37,6 +37,9 @@ FIXTURES = {
         b"MTrk", b"\x00\xc1\x28\x00\xb2\x07\x00" + vlq(73) + b"\x90\x3c\x64" + vlq(73) + b"\x80\x3c\x40"
         + vlq(73) + b"\x92\x40\x64" + vlq(73) + b"\x82\x40\x40"
         + vlq(146) + b"\x91\x43\x64" + vlq(73) + b"\x81\x43\x40" + EOT),
+    # A soft note (velocity 20) on channel 1 from 0.5 to 1.0 s.
+    "render_soft.mid": header(1, 2, 146) + CONDUCTOR + chunk(
+        b"MTrk", vlq(73) + b"\x90\x3c\x14" + vlq(73) + b"\x80\x3c\x40" + EOT),
     "midi_too_late.mid": header(1, 2, 146) + CONDUCTOR + chunk(b"MTrk", b"\x00\x90\x3c\x6e" + vlq(21474837) + b"\x3c\x00" + EOT),
 }
 

@@ -198,7 +198,8 @@ inline std::string midoEventsOfSavedSong() {
       if (songEvent(i).channel != k + 1) continue;
       uint8_t n = songEvent(i).note;
       std::snprintf(buf, sizeof buf, "%d %u note_on channel=%d note=%d velocity=%d time=0\n", k + 1,
-                    songEvent(i).time, k, n & 0x7F, n & 0x80 ? 0 : 110);
+                    songEvent(i).time, k, n & 0x7F,
+                    n & 0x80 ? 0 : songEvent(i).velocity == kTypedVelocity ? 110 : songEvent(i).velocity);
       expected += buf;
     }
   }

@@ -357,7 +357,14 @@ TEST_F(SongFiles, SaveKeepsItsRulesWithAndWithoutNamelessTemporaries) {
 TEST_F(SongFiles, AKilledSaveLeavesTheSongWholeAndNamelessTemporariesLeaveNothing) {
   const Bytes contents(size_t{4} << 20, 0x33);
   uint32_t seed = 777;
+  int probe = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  bool namelessHere = probe >= 0;
+  if (probe >= 0) close(probe);
   for (const Way& way : kWays) {
+    if (way.nameless && !namelessHere) {
+      std::printf("the file system of %s makes no nameless files: only the named way is tried\n", folder.c_str());
+      continue;
+    }
     for (bool first : {true, false}) {
       int leftBehind = 0;
       for (int round = 0; round < 40; ++round) {

@@ -528,9 +528,12 @@ def test_jack(args, work):
                                    env=dict(jack_env, SDL_VIDEODRIVER="offscreen",
                                             SDL_AUDIODRIVER="no-such-driver", XDG_RUNTIME_DIR=work), cwd=work)
         check(wait_for(lambda: startup_seen(capture), 10), "jack: the program starts")
-        ports = jack_ports(server)
-        check("SONTRIX:left\n   system:playback_1" in ports and "SONTRIX:right\n   system:playback_2" in ports,
-              "jack: the synthesizer's ports are connected to the playback ports:\n" + ports)
+        # The synthesizer joins the server beside the window, once its soundfont is in.
+        def connected():
+            ports = jack_ports(server)
+            return "SONTRIX:left\n   system:playback_1" in ports and "SONTRIX:right\n   system:playback_2" in ports
+        check(wait_for(connected, 10), "jack: the synthesizer's ports are connected to the playback ports:\n"
+              + jack_ports(server))
         process.send_signal(signal.SIGTERM)
         _, err = process.communicate(timeout=10)
         check("no audio device" not in err, "jack: the synthesizer found its device: " + err)

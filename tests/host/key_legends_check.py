@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The Menu key's legends in the real program's window (run inside
-xvfb-run): under the X server's US layout, and under a German one set with
-setxkbmap, the window after Menu and a held W is the picture that the
-simulated machine's test keeps in tests/data."""
+"""The Menu key's legends in the real program's window (run inside xvfb-run,
+its X server started with -noreset): the program started under a US and
+under a German layout set with setxkbmap, and each switched to the other
+while it runs, the window after Menu and a held W is the picture that the
+simulated machine's test keeps in tests/data for that layout."""
 import argparse
 import os
 import subprocess
@@ -13,6 +14,8 @@ from host_checks import capture_messages, check, report, stop, wait_for, window_
 
 # Start-up sends 1 + 32 + 112 + 16 + 112 messages before the ready loop.
 READY_MESSAGES = 273
+# The symbol the Y key's place (a QWERTZ keyboard's Z) has under each layout.
+Y_PLACE = {"us": "y", "de": "z"}
 
 
 def environment(work):
@@ -22,44 +25,63 @@ def environment(work):
     return env
 
 
-def layout_taken(layout):
-    """Whether the X server took the layout: its key map has Z at the Y key's place under German."""
+def set_layout(layout):
+    """Sets the X server's layout; true when its key map then has the layout's
+    symbol at the Y key's place."""
     subprocess.run(["setxkbmap", layout], check=False, timeout=30)
     r = subprocess.run(["xkbcomp", os.environ["DISPLAY"], "-xkb", "-"], capture_output=True, text=True, timeout=30)
     lines = r.stdout.split("\n")
     for i, line in enumerate(lines):
         if "key <AD06>" in line:
-            symbols = " ".join(lines[i:i + 3])
-            return ("z," if layout == "de" else "y,") in symbols.replace(" ", "")
+            return "[%s," % Y_PLACE[layout] in " ".join(lines[i:i + 3]).replace(" ", "")
     return False
 
 
-def legends_window(args, work, layout, picture):
-    capture = os.path.join(work, layout + ".capture")
+def layout_taken(layout):
+    # An X server started without -noreset goes back to its own key map each
+    # time its last client leaves, setxkbmap included.
+    return check(set_layout(layout), "the X server takes the %s layout (is it started with -noreset?)" % layout)
+
+
+def compare_window(work, window, name, picture):
+    """Holds W and compares the window with the picture."""
+    subprocess.run(["xdotool", "keydown", "w"], check=False, timeout=30)
+    time.sleep(0.4)
+    shot = os.path.join(work, name + "-screen.png")
+    subprocess.run(["import", "-window", window, shot], check=False, timeout=30)
+    subprocess.run(["xdotool", "keyup", "w"], check=False, timeout=30)
+    r = subprocess.run(["compare", "-metric", "AE", shot, picture, os.path.join(work, name + "-diff.png")],
+                       capture_output=True, text=True, timeout=30)
+    check(r.stderr.strip() == "0", "%s: the window shows the legends of %s (%s pixels differ; see %s)"
+          % (name, os.path.basename(picture), r.stderr.strip(), shot))
+
+
+def legends_window(args, work, first, then):
+    """The program started under the layout `first`, then switched to `then`."""
+    name = first + "-then-" + then
+    picture = {layout: os.path.join(args.data, "key_legends_%s.png" % layout) for layout in (first, then)}
+    if not layout_taken(first):
+        return
+    capture = os.path.join(work, name + ".capture")
     if os.path.exists(capture):
         os.unlink(capture)
     process = subprocess.Popen([args.program, "--scale", "1", "--output", "capture:" + capture], cwd=work,
                                env=environment(work), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
-        check(wait_for(lambda: len(capture_messages(capture)) >= READY_MESSAGES, 10), layout + ": the program starts")
+        check(wait_for(lambda: len(capture_messages(capture)) >= READY_MESSAGES, 10), name + ": the program starts")
         window = window_of(process.pid)
-        if check(window, layout + ": the window is shown"):
+        if check(window, name + ": the window is shown"):
             time.sleep(0.3)
             subprocess.run(["xdotool", "windowfocus", "--sync", window], check=False, timeout=30)
             subprocess.run(["xdotool", "key", "Menu"], check=False, timeout=30)
-            subprocess.run(["xdotool", "keydown", "w"], check=False, timeout=30)
-            time.sleep(0.4)
-            shot = os.path.join(work, layout + "-screen.png")
-            subprocess.run(["import", "-window", window, shot], check=False, timeout=30)
-            subprocess.run(["xdotool", "keyup", "w"], check=False, timeout=30)
-            r = subprocess.run(["compare", "-metric", "AE", shot, picture, os.path.join(work, layout + "-diff.png")],
-                               capture_output=True, text=True, timeout=30)
-            check(r.stderr.strip() == "0", "%s: the window shows the legends of %s (%s pixels differ; see %s)"
-                  % (layout, os.path.basename(picture), r.stderr.strip(), shot))
+            compare_window(work, window, name + "-" + first, picture[first])
+            # The legends follow the switch at the next key, the held W.
+            if layout_taken(then):
+                compare_window(work, window, name + "-" + then, picture[then])
     finally:
         status = stop(process)
         err = process.stderr.read().decode(errors="replace")
-    check(status == 0, "%s: the program ends cleanly (%d, %s)" % (layout, status, err))
+    check(status == 0, "%s: the program ends cleanly (%d, %s)" % (name, status, err))
 
 
 def main():
@@ -70,14 +92,8 @@ def main():
     args = parser.parse_args()
     work = os.path.abspath(args.work)
     os.makedirs(os.path.join(work, "config"), exist_ok=True)
-    if check(layout_taken("us"), "the X server has a US layout"):
-        legends_window(args, work, "us", os.path.join(args.data, "key_legends_us.png"))
-    if layout_taken("de"):
-        legends_window(args, work, "de", os.path.join(args.data, "key_legends_de.png"))
-    else:
-        # Some X servers keep their key map whatever a client asks; the
-        # German picture is then held by the simulated machine's test alone.
-        print("NOTE: this X server did not take the German layout; its window was not compared")
+    for first, then in (("us", "de"), ("de", "us")):
+        legends_window(args, work, first, then)
     return report("key legends")
 
 

@@ -6,7 +6,9 @@ The song (tests/data/render_song.mid) holds a note on channel 1 from 0.5 to
 and a note on channel 2 from 3.0 to 3.5 s. The file must sound where the
 notes sound and be silent before them and where the only note has no volume,
 end with the decay of the last note, and the FLAC must hold the same samples
-as the WAV. A song that cannot be loaded writes nothing and ends with status 1.
+as the WAV. The set-up file's velocity rule decides how loud a soft note of
+the file sounds. A song that cannot be loaded writes nothing and ends with
+status 1.
 """
 import argparse
 import array
@@ -127,6 +129,20 @@ def main():
                    check=True)
     _, flac = samples(os.path.join(work, "flac.wav"))
     check(flac == data, "the FLAC file holds the WAV file's samples")
+
+    # The set-up's velocity rule: kept, the soft note sounds soft; typed, at 127.
+    shutil.copy(os.path.join(args.data, "render_soft.mid"), os.path.join(work, "soft.mid"))
+    peaks = {}
+    for rule in ("typed", "keep"):
+        with open(os.path.join(work, "sontrix", "sontrix.conf"), "w") as f:
+            f.write("soundfont = %s\nvelocity = %s\n" % (SOUNDFONT, rule))
+        r = run(args.program, work, "--render", "soft.mid", rule + ".wav")
+        check(r.returncode == 0, "velocity %s: status 0 (%s)" % (rule, r.stderr))
+        rate, soft = samples(os.path.join(work, rule + ".wav"))
+        peaks[rule] = db(level(rate, soft, 0.5, 1.0))
+    check(peaks["keep"] < peaks["typed"] - 10, "velocity keep plays the file's velocity 20 softer: %r" % peaks)
+    with open(os.path.join(work, "sontrix", "sontrix.conf"), "w") as f:
+        f.write("soundfont = %s\n" % SOUNDFONT)
 
     for name, message in [("missing.mid", "-- file not found --"), ("bad.mid", "-- no midi file --")]:
         if name == "bad.mid":

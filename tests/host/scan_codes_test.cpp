@@ -154,4 +154,16 @@ TEST(ScanCodes, LegendOfAKeySymbol) {
   for (const Case& c : cases) EXPECT_EQ(legendForKeySymbol(c.symbol), c.legend) << c.symbol;
 }
 
+TEST(ScanCodes, LegendOfADeadKey) {
+  struct Case {
+    uint32_t xKeySymbol;
+    uint32_t legend;
+  } cases[] = {
+      {0xFE52, '^'} /* dead_circumflex */, {0xFE51, 0xB4} /* dead_acute */, {0xFE50, '`'} /* dead_grave */,
+      {0xFE58, 0xB0} /* dead_abovering, as the key shows it */, {0xFE5C, 0x2DB} /* dead_ogonek */,
+      {'^', 0} /* asciicircum: no dead key */, {0xFE5D, 0} /* dead_iota: no spacing form here */, {0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(legendForDeadKeySymbol(c.xKeySymbol), c.legend) << c.xKeySymbol;
+}
+
 }  // namespace

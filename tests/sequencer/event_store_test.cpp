@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "control/transport.h"
 #include "editing/edits.h"
+#include "files/midi_file.h"
 #include "sequencer/event_store.h"
 #include "sequencer/undo_history.h"
+#include "sequencer/velocity.h"
 #include "support/song_fixture.h"
 
 namespace {
@@ -18,9 +23,10 @@ const int16_t kAll[kChannelCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1
 const int16_t kNone[kChannelCount] = {};
 
 // Every field away from its zero: a time, a note byte (a press and a
-// release), a channel other than 1 and a velocity other than as typed.
+// release), a channel other than 1 and, for the presses, a velocity other
+// than as typed (a release has none of its own).
 const std::vector<SongEvent> kFixture = {
-    {11, 60, 3, 20}, {23, 64, 7, 100}, {37, 60 | kReleaseBit, 3, 45}, {41, 64 | kReleaseBit, 7, 127},
+    {11, 60, 3, 20}, {23, 64, 7, 100}, {37, 60 | kReleaseBit, 3, kTypedVelocity}, {41, 64 | kReleaseBit, 7, kTypedVelocity},
 };
 
 void putFixture() {
@@ -99,6 +105,16 @@ TEST(EventStore, WholeEventOperationsKeepEveryField) {
          sim::keyDown(sim::now() + 3, kScanEsc);
          stepRecord(0, 18);
          setEventTime(state.dataCount - 1, 50);
+       },
+       songDump},
+      {"saved and loaded again, velocities kept",
+       [] {
+         setKeepVelocity(true);
+         const std::string name = "event_store_test_" + std::to_string(getpid()) + ".mid";
+         ASSERT_EQ(writeMidiFile(name.c_str()), 1);
+         clearSong();
+         EXPECT_EQ(readMidiFile(name.c_str()), kFileLoaded);
+         std::remove(name.c_str());
        },
        songDump},
       {"play+record without a key",

@@ -53,7 +53,7 @@ void drawKeyboardMap() {
   static const char* const kLines[] = {
       "f1 f2 f3: octave position down / middle / up",
       "f5 record  f6 play+record  f7 play  f8 / esc stop",
-      "f10 undo (pause while held in play)  f4 save  f9 load",
+      "f10 undo (pause while held in play)  f12 redo  f4 save  f9 load",
       "alt: sustain on / off   space: next step in step record",
       "f11: split the manuals (the lower keeps its channel) / join them",
       "scroll lock: count-in on / off   keypad 5 de-roll  keypad * quantize",

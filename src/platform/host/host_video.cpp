@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <poll.h>
 #include <time.h>
 
@@ -91,11 +92,14 @@ struct Video {
   CharQueue chars;
   bool keyDown[SDL_NUM_SCANCODES];  // keys whose make was delivered and whose break was not
   uint16_t liveButtons;
+  int wheelSteps;                   // turned since the last read, up positive
   bool pointerEntered;              // the desktop's pointer has been over the window
   bool warpPending;                 // the logic moved the pointer while the window had no mouse focus
   uint64_t inputSerial;             // counts input that may change what a poll returns
   bool quitSeen;                    // the quit request was counted as input
   Seen keyboardSeen, mouseSeen;
+  bool deadKeysKnown;               // deadKeyLegends was read from the key map in use
+  uint32_t deadKeyLegends[128];     // by make code; 0 = not a dead key
 };
 
 Video video;
@@ -316,6 +320,9 @@ void handleEvent(const SDL_Event& e) {
       for (const char* p = e.text.text; *p; ++p)
         if (*p >= 32 && *p < 127) charQueuePush(video.chars, static_cast<uint8_t>(*p)), ++video.inputSerial;
       break;
+    case SDL_KEYMAPCHANGED:
+      video.deadKeysKnown = false;
+      break;
     case SDL_MOUSEMOTION:
       vgaPointerMove(screenXAt(video.layout, e.motion.x), screenYAt(video.layout, e.motion.y));
       ++video.inputSerial;
@@ -323,6 +330,11 @@ void handleEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       onButton(e.button);
+      break;
+    case SDL_MOUSEWHEEL:
+      // A flipped wheel (natural scrolling) still turns up for up.
+      video.wheelSteps += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      ++video.inputSerial;
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
@@ -497,6 +509,7 @@ void hostCloseDisplay() {
   if (ownDisplay) XSync(ownDisplay, False);
   ownDisplay = nullptr;
   ownWindow = 0;
+  video.deadKeysKnown = false;
   video.window = nullptr;
   video.shown = false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -526,6 +539,12 @@ uint16_t mouseReadButtons() {
   return buttonQueueRead(video.buttons);
 }
 
+int mouseReadWheel() {
+  const int steps = video.wheelSteps;
+  video.wheelSteps = 0;
+  return steps;
+}
+
 int mouseReadX() { return buttonQueueX(video.buttons, vga.pointerX); }
 int mouseReadY() { return buttonQueueY(video.buttons, vga.pointerY); }
 void mouseLimitX(int least, int greatest) { vgaPointerLimitX(least, greatest); }
@@ -552,10 +571,29 @@ uint8_t keyboardReadLatest() {
   return scanPortReadLatest(video.port);
 }
 
+// SDL gives a dead key no character; the X key map names its accent. The
+// PC keys' X keycodes are their make codes plus 8, under the evdev keycodes
+// as under the older PC ones. Read once per key map: the group's round trip
+// may read events into Xlib's queue, so the next wait pumps first.
+uint32_t deadKeyLegend(uint8_t makeCode) {
+  if (!ownDisplay || makeCode >= 128) return 0;
+  if (!video.deadKeysKnown) {
+    XkbStateRec keyboard;
+    int group = XkbGetState(ownDisplay, XkbUseCoreKbd, &keyboard) == Success ? keyboard.group : 0;
+    for (int code = 1; code < 128; ++code)
+      video.deadKeyLegends[code] = legendForDeadKeySymbol(
+          static_cast<uint32_t>(XkbKeycodeToKeysym(ownDisplay, static_cast<KeyCode>(code + 8), group, 0)));
+    video.deadKeysKnown = true;
+    video.pumpNeeded = true;
+  }
+  return video.deadKeyLegends[makeCode];
+}
+
 uint32_t keyboardKeyLegend(uint8_t makeCode) {
   int usage = hidUsageForMakeCode(makeCode);
   if (usage == 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0) return 0;
-  return legendForKeySymbol(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(usage)));
+  uint32_t legend = legendForKeySymbol(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(usage)));
+  return legend != 0 ? legend : deadKeyLegend(makeCode);
 }
 
 bool consoleCharWaiting() {

@@ -1,5 +1,7 @@
 #include "platform/host/scan_codes.h"
 
+#include <X11/keysym.h>
+
 namespace {
 
 constexpr uint16_t kExtended = 0x100;  // sent with the E0 prefix
@@ -130,4 +132,19 @@ uint32_t legendForKeySymbol(int32_t keySymbol) {
   // Latin-1's small letters with accents; the sharp s has no capital here.
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
   return c;
+}
+
+uint32_t legendForDeadKeySymbol(uint32_t xKeySymbol) {
+  static const struct {
+    uint32_t symbol;
+    uint32_t legend;
+  } kAccents[] = {
+      {XK_dead_grave, '`'},      {XK_dead_acute, 0xB4},       {XK_dead_circumflex, '^'}, {XK_dead_tilde, '~'},
+      {XK_dead_macron, 0xAF},    {XK_dead_breve, 0x2D8},      {XK_dead_abovedot, 0x2D9}, {XK_dead_diaeresis, 0xA8},
+      {XK_dead_abovering, 0xB0}, {XK_dead_doubleacute, 0x2DD}, {XK_dead_caron, 0x2C7},    {XK_dead_cedilla, 0xB8},
+      {XK_dead_ogonek, 0x2DB},
+  };
+  for (const auto& a : kAccents)
+    if (a.symbol == xKeySymbol) return a.legend;
+  return 0;
 }

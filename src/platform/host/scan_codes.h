@@ -31,3 +31,8 @@ int hidUsageForMakeCode(int makeCode);
 // set for keys without one): letters in upper case, arrows for Backspace,
 // Tab and Enter, 0 for a key without a character.
 uint32_t legendForKeySymbol(int32_t keySymbol);
+
+// The legend of a dead key from its X key symbol: the accent it puts on the
+// next letter, in its spacing form (^ for dead_circumflex, as printed on the
+// key); 0 for a key symbol that is not a dead key's.
+uint32_t legendForDeadKeySymbol(uint32_t xKeySymbol);

@@ -19,7 +19,7 @@
 
 namespace {
 
-enum class InputKind { ScanByte, Char, MouseMove, MouseButtons, Quit, MidiIn, KeyLegend };
+enum class InputKind { ScanByte, Char, MouseMove, MouseButtons, Wheel, Quit, MidiIn, KeyLegend };
 
 struct ScriptedInput {
   uint32_t tick;
@@ -64,6 +64,7 @@ struct Machine {
   // Mouse.
   ButtonQueue buttons;
   uint16_t liveButtons;  // the buttons as the last scripted change left them
+  int wheelSteps;        // turned since the last read, up positive
   uint64_t mouseSeen;
   bool mouseQuiet;
 
@@ -105,6 +106,7 @@ void deliver(const ScriptedInput& in) {
       m.liveButtons = static_cast<uint16_t>(in.a);
       buttonQueuePush(m.buttons, {m.liveButtons, vga.pointerX, vga.pointerY});
       break;
+    case InputKind::Wheel: m.wheelSteps += in.a; break;
     case InputKind::Quit: m.quit = true; break;
     case InputKind::KeyLegend: m.legends[in.a & 0x7F] = static_cast<uint32_t>(in.b); break;
     case InputKind::MidiIn:
@@ -202,6 +204,12 @@ uint16_t mouseReadButtons() {
   m.mouseQuiet = waitUnlessNew(!buttonQueueHasNew(m.buttons) && m.generation == m.mouseSeen, m.mouseQuiet);
   m.mouseSeen = m.generation;
   return buttonQueueRead(m.buttons);
+}
+
+int mouseReadWheel() {
+  const int steps = m.wheelSteps;
+  m.wheelSteps = 0;
+  return steps;
 }
 
 int mouseReadX() { return buttonQueueX(m.buttons, vga.pointerX); }
@@ -353,6 +361,7 @@ void reset() {
   m.keyboards.clear();
   std::fill(std::begin(m.legends), std::end(m.legends), 0u);
   m.liveButtons = 0;
+  m.wheelSteps = 0;
   buttonQueueReset(m.buttons, {0, 0, 0});
   m.mouseSeen = 0;
   midiQueueClear(m.midiIn);
@@ -393,6 +402,7 @@ void typeText(uint32_t tick, const char* text) {
 
 void mouseMove(uint32_t tick, int x, int y) { schedule(tick, InputKind::MouseMove, x, y); }
 void mouseButtons(uint32_t tick, uint16_t buttons) { schedule(tick, InputKind::MouseButtons, buttons); }
+void wheel(uint32_t tick, int steps) { schedule(tick, InputKind::Wheel, steps); }
 
 void click(uint32_t tick, int x, int y, uint16_t buttons, uint32_t holdTicks) {
   mouseMove(tick, x, y);

@@ -50,6 +50,7 @@ void typeChar(uint32_t tick, int ch);                     // console character q
 void typeText(uint32_t tick, const char* text);           // one character per tick from tick
 void mouseMove(uint32_t tick, int x, int y);
 void mouseButtons(uint32_t tick, uint16_t buttons);       // at the position of that moment
+void wheel(uint32_t tick, int steps);                     // the mouse wheel, up positive
 // Move to (x,y), press buttons at tick, release after holdTicks.
 void click(uint32_t tick, int x, int y, uint16_t buttons = 1, uint32_t holdTicks = 2);
 void requestQuit(uint32_t tick);                          // window closed / SIGTERM
