@@ -8,7 +8,8 @@ under a JACK dummy server of its own name (48 kHz, 128 frames).
 - The README's jack_connect lines connect (their other end stood in for by the
   test's own clients); a MIDI note from the test's JACK source at
   SONTRIX:midi_in sounds at SONTRIX:left, where an audio listener hears it, and
-  reaches the logic; the logic's messages come out of SONTRIX:midi_out.
+  reaches the logic; the logic's messages come out of SONTRIX:midi_out, which
+  --output port:NAME connects to a JACK port.
 - A second program at the same time gets JACK's numbered name and says so.
 - The server killed under the program: it says so and goes on with its other
   outputs; a server started again under the same name is joined, with the
@@ -252,6 +253,27 @@ def test_connections(args, work, server):
         check(program.end() == 0, "connections: the program ends normally")
 
 
+def test_output_port(args, work, server):
+    """--output port:NAME with a JACK port connects SONTRIX:midi_out to it."""
+    dump = subprocess.Popen(["jack_midi_dump"], stdout=subprocess.PIPE, text=True, env=server.env)
+    try:
+        if not check(wait_for(lambda: "midi-monitor:input" in server.ports(), 5), "jack_midi_dump runs"):
+            return
+        program = Program(args, work, "output-port", server, ["--output", "port:midi-monitor", "--input", "none"])
+        if program.ready:
+            check(server.program_ports() == ["SONTRIX:midi_out"], "only SONTRIX:midi_out (%s)" % server.ports())
+            check(server.connected("SONTRIX:midi_out", "midi-monitor:input"), "it is connected to the port named")
+        check(program.end() == 0, "output port: the program ends normally")
+        dump.send_signal(signal.SIGINT)
+        out, _ = dump.communicate(timeout=10)
+        check("b0 0a 40" in out.lower() and "b0 7b 00" in out.lower(),
+              "the start-up's pan and the shutdown's notes off reached the port (%r)" % out[-300:])
+    finally:
+        if dump.poll() is None:
+            dump.kill()
+            dump.wait()
+
+
 def test_second_program(args, work, server):
     first = Program(args, work, "first", server, ["--output", "synth"])
     second = Program(args, work, "second", server, ["--output", "synth"])
@@ -324,7 +346,8 @@ def main():
     os.makedirs(args.work, exist_ok=True)
     os.environ["XDG_CONFIG_HOME"] = os.path.join(os.path.abspath(args.work), "config")
 
-    for part, test in (("ports", test_port_sets), ("connect", test_connections), ("second", test_second_program),
+    for part, test in (("ports", test_port_sets), ("connect", test_connections), ("output", test_output_port),
+                       ("second", test_second_program),
                        ("restart", test_server_restart)):
         server = Server("sontrix-test-jack-%s-%d" % (part, os.getpid()))
         try:
