@@ -295,6 +295,16 @@ def test_server_restart(args, work, server):
         wait_for(lambda: server.program_ports() == SYNTH_AND_INPUT, 5)
         check(server.connect(source.name + ":out", "SONTRIX:midi_in"), "the source is connected")
         time.sleep(0.5)  # the server tells its clients of a connection after it is made
+        # A note held from SONTRIX:midi_in ends when the window loses the focus.
+        window = window_of(program.process.pid)
+        if check(window, "the window is there"):
+            subprocess.run([args.close_window, "--focus", window], check=False)
+            time.sleep(0.2)
+            check(source.send("on 62 80"), "the source sent a Note On")
+            check(wait_for(lambda: "90 3E 50" in program.messages(), 5), "the held note reaches the logic")
+            subprocess.run([args.close_window, "--focus", "none"], check=False)
+            check(wait_for(lambda: "90 3E 00" in program.messages(), 5), "losing the focus ends it")
+            source.send("off 62")
         count = len(program.messages())
         before = program.message_line_ink()
         server.kill()
@@ -340,6 +350,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--listener", required=True)
+    parser.add_argument("--close-window", required=True)
     parser.add_argument("--readme", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
