@@ -264,6 +264,12 @@ def test_output_port(args, work, server):
             check(server.program_ports() == ["SONTRIX:midi_out"], "only SONTRIX:midi_out (%s)" % server.ports())
             check(server.connected("SONTRIX:midi_out", "midi-monitor:input"), "it is connected to the port named")
         check(program.end() == 0, "output port: the program ends normally")
+        # Looking the port up while the client opens does not take its name.
+        program = Program(args, work, "synth-and-port", server, ["--output", "synth", "--output", "port:midi-monitor"])
+        if program.ready:
+            wait_for(lambda: server.program_ports() == ALL_PORTS, 5)
+            check(server.program_ports() == ALL_PORTS, "the synthesizer and the port: %s" % server.program_ports())
+        check(program.end() == 0, "synthesizer and port: the program ends normally")
         dump.send_signal(signal.SIGINT)
         out, _ = dump.communicate(timeout=10)
         check("b0 0a 40" in out.lower() and "b0 7b 00" in out.lower(),
