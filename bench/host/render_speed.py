@@ -12,22 +12,16 @@ once with their releases).
 """
 import argparse
 import os
-import struct
 import subprocess
+import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "data"))
+from midi_bytes import format0, vlq  # noqa: E402
+
 SECONDS = 180
 DIVISION = 96  # file ticks a quarter note; the tempo is 500,000 us a quarter
-
-
-def vlq(v):
-    out = [v & 0x7F]
-    v >>= 7
-    while v:
-        out.append(0x80 | (v & 0x7F))
-        v >>= 7
-    return bytes(reversed(out))
 
 
 def song_bytes():
@@ -62,7 +56,7 @@ def song_bytes():
         track += vlq(tick - now) + message
         now = tick
     track += b"\x00\xff\x2f\x00"
-    return (b"MThd" + struct.pack(">IHHH", 6, 0, 1, DIVISION) + b"MTrk" + struct.pack(">I", len(track)) + track,
+    return (format0(DIVISION, track),
             sum(1 for e in events if e[2][0] & 0xF0 == 0x90))
 
 

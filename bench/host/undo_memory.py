@@ -9,20 +9,13 @@ driver. Run under a virtual X server:
 """
 import os
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
-
-def variable_length(n):
-    out = [n & 0x7F]
-    n >>= 7
-    while n:
-        out.insert(0, 0x80 | (n & 0x7F))
-        n >>= 7
-    return bytes(out)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "data"))
+from midi_bytes import format0, vlq  # noqa: E402
 
 
 def song_file(path, presses):
@@ -30,12 +23,11 @@ def song_file(path, presses):
     body = bytearray()
     for i in range(presses):
         note = 40 + i % 40
-        body += variable_length(3) + bytes([0x90, note, 100])
-        body += variable_length(3) + bytes([0x80, note, 0])
+        body += vlq(3) + bytes([0x90, note, 100])
+        body += vlq(3) + bytes([0x80, note, 0])
     body += b"\x00\xff\x2f\x00"
     with open(path, "wb") as f:
-        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96))
-        f.write(b"MTrk" + struct.pack(">I", len(body)) + body)
+        f.write(format0(96, bytes(body)))
 
 
 def resident_mib(pid):

@@ -9,11 +9,14 @@
 #include "platform/common/vga.h"
 #include "settings/count_in_setting.h"
 #include "support/fresh_machine.h"
+#include "support/message_line_pixels.h"
 #include "ui/message_line.h"
 
 namespace {
 
 using namespace transport_test;
+using testing_support::messageLine;
+using testing_support::messageLineShowing;
 
 constexpr uint8_t kScrollLock = 70;
 
@@ -22,20 +25,6 @@ std::vector<uint32_t> clickTicks() {
   for (const sim::MidiByte& b : sim::midiLog())
     if (b.byte == 0x99) ticks.push_back(b.tick);
   return ticks;
-}
-
-std::vector<uint8_t> messageLine() {
-  std::vector<uint8_t> line;
-  for (int y = 20; y <= 32; ++y) line.insert(line.end(), &vga.pixels[y][80], &vga.pixels[y][601]);
-  return line;
-}
-
-std::vector<uint8_t> messageLineShowing(const char* text) {
-  std::vector<uint8_t> saved(&vga.pixels[0][0], &vga.pixels[0][0] + sizeof vga.pixels);
-  showTimedMessage(text);
-  std::vector<uint8_t> line = messageLine();
-  std::copy(saved.begin(), saved.end(), &vga.pixels[0][0]);
-  return line;
 }
 
 // Four clicks at the metronome's 73 ticks from F5 at 100: 101, 174, 247,

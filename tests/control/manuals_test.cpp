@@ -16,12 +16,15 @@
 #include "platform/sim/sim.h"
 #include "sequencer/manuals.h"
 #include "support/fresh_machine.h"
+#include "support/message_line_pixels.h"
 #include "support/sim_program.h"
 #include "ui/message_line.h"
 
 namespace {
 
 using namespace transport_test;
+using testing_support::messageLine;
+using testing_support::messageLineShowing;
 using testing_support::runProgramUntilStopped;
 
 constexpr uint8_t kX = 45, kF11 = 87, kPgDn = 81;
@@ -32,21 +35,6 @@ class Manuals : public ::testing::Test {
 
   void runTo(uint32_t tick) { ASSERT_EQ(runUntil(tick), -1); }
 };
-
-std::vector<uint8_t> messageLine() {
-  std::vector<uint8_t> line;
-  for (int y = 20; y <= 32; ++y) line.insert(line.end(), &vga.pixels[y][80], &vga.pixels[y][601]);
-  return line;
-}
-
-// The message line as it looks with only this text on it.
-std::vector<uint8_t> messageLineShowing(const char* text) {
-  std::vector<uint8_t> saved(&vga.pixels[0][0], &vga.pixels[0][0] + sizeof vga.pixels);
-  showTimedMessage(text);
-  std::vector<uint8_t> line = messageLine();
-  std::copy(saved.begin(), saved.end(), &vga.pixels[0][0]);
-  return line;
-}
 
 TEST_F(Manuals, WAndXAfterF11AndAChannelChange) {
   sim::tapKey(100, kF11);

@@ -14,3 +14,12 @@ def vlq(v):
 
 def chunk(tag, body):
     return tag + struct.pack(">I", len(body)) + body
+
+
+def header(fmt, tracks, division):
+    return chunk(b"MThd", struct.pack(">HHH", fmt, tracks, division))
+
+
+def format0(division, events):
+    """A format 0 file: its one track holds `events` (their end of track included)."""
+    return header(0, 1, division) + chunk(b"MTrk", events)

@@ -2,17 +2,12 @@
 """Writes the small MIDI fixtures of the reader's result codes (midi_*.mid) and of
 the files a save keeps a copy of (keep_*.mid)."""
 import os
-import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from midi_bytes import chunk, vlq  # noqa: E402
+from midi_bytes import chunk, header, vlq  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def header(fmt, tracks, division):
-    return chunk(b"MThd", struct.pack(">HHH", fmt, tracks, division))
 
 
 EOT = b"\x00\xff\x2f\x00"

@@ -22,6 +22,10 @@ using song_fixture::noteByte;
 using song_fixture::setSong;
 using song_fixture::song;
 
+// Channel masks of the edits: every channel, and channel 2 alone.
+inline constexpr int16_t kAll[kChannelCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+inline constexpr int16_t kOnly2[kChannelCount] = {0, 1};
+
 // The characters drawn in `colour` in the cells of 9 pixels that start at
 // (x, y); a blank cell reads ' ', an unknown one '?'.
 inline std::string screenText(int x, int y, int cells, int colour) {

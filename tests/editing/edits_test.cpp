@@ -10,12 +10,12 @@ namespace {
 
 using editing_test::Ev;
 using editing_test::freshProgram;
+using editing_test::kAll;
+using editing_test::kOnly2;
 using editing_test::setSong;
 using editing_test::song;
 
-const int16_t kAll[kChannelCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 const int16_t kNone[kChannelCount] = {};
-const int16_t kOnly2[kChannelCount] = {0, 1};
 const int16_t kOnly10[kChannelCount] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
 
 // The prompt's answer, typed just after the edit starts asking.

@@ -12,11 +12,10 @@ namespace {
 
 using editing_test::Ev;
 using editing_test::freshProgram;
+using editing_test::kAll;
+using editing_test::kOnly2;
 using editing_test::setSong;
 using editing_test::song;
-
-const int16_t kAll[kChannelCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-const int16_t kOnly2[kChannelCount] = {0, 1};
 
 void answer(char c) { sim::typeChar(sim::now() + 1, c); }
 

@@ -14,12 +14,13 @@
 
 #include "files/midi_file.h"
 #include "files_test_support.h"
+#include "folder_test.h"
 
 using namespace files_test;
 
 namespace {
 
-class OriginalCopy : public testing::Test {
+class OriginalCopy : public FolderTest {
  protected:
   void SetUp() override {
     char name[] = "copy_test_XXXXXX";
@@ -34,14 +35,6 @@ class OriginalCopy : public testing::Test {
     std::filesystem::remove_all(folder, ignored);
   }
 
-  std::string at(const std::string& name) const { return folder + "/" + name; }
-
-  std::set<std::string> names() const {
-    std::set<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) found.insert(entry.path().filename());
-    return found;
-  }
-
   // The fixture as song.mid in the folder, loaded.
   Bytes loadFixture(const char* fixture, int code) {
     Bytes original = readFileBytes(testData(fixture));
@@ -50,8 +43,6 @@ class OriginalCopy : public testing::Test {
     EXPECT_EQ(readMidiFile(at("song.mid").c_str()), code) << fixture;
     return original;
   }
-
-  std::string folder;
 };
 
 TEST_F(OriginalCopy, TheFirstSaveKeepsAFileTheSongDoesNotHoldWhole) {

@@ -26,6 +26,7 @@
 
 #include "files/midi_file.h"
 #include "files_test_support.h"
+#include "folder_test.h"
 #include "platform/platform.h"
 
 using namespace files_test;
@@ -40,7 +41,7 @@ const Bytes kOldSong(800, 0x55);
 bool runAsRoot() { return geteuid() == 0; }
 
 // A folder of the test's own in the working directory, removed afterwards.
-class SongFiles : public testing::Test {
+class SongFiles : public FolderTest {
  protected:
   void SetUp() override {
     char name[] = "files_test_XXXXXX";
@@ -61,15 +62,6 @@ class SongFiles : public testing::Test {
     std::filesystem::remove_all(folder, ignored);
   }
 
-  std::string at(const std::string& name) const { return folder + "/" + name; }
-
-  std::set<std::string> names() const {
-    std::set<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) found.insert(entry.path().filename());
-    return found;
-  }
-
-  std::string folder;
   Bytes saved;  // what a save of the test's song writes
 };
 

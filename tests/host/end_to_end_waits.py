@@ -16,6 +16,9 @@ import time
 
 from host_checks import capture_messages, check, report, stop, wait_for, window_of
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"))
+from midi_bytes import format0, vlq  # noqa: E402
+
 READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
 ALL_NOTES_OFF_16 = "BF 7B 00"  # the last channel of a resync's first pass
 
@@ -153,15 +156,6 @@ def test_step_record_answered_by_y(args):
     check(run.end() == 0, label + ": the program ends normally")
 
 
-def vlq(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.append(0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(reversed(out))
-
-
 def write_song(path, notes, step):
     """A format 0 file of `notes` notes, each held half a step; 96 ticks a quarter note at 120 bpm."""
     events = b""
@@ -170,9 +164,7 @@ def write_song(path, notes, step):
         events += vlq(step // 2) + bytes([0x80, 72 + k % 12, 0])
     events += b"\x00\xff\x2f\x00"
     with open(path, "wb") as f:
-        f.write(b"MThd" + (6).to_bytes(4, "big") + (0).to_bytes(2, "big") + (1).to_bytes(2, "big") +
-                (96).to_bytes(2, "big"))
-        f.write(b"MTrk" + len(events).to_bytes(4, "big") + events)
+        f.write(format0(96, events))
 
 
 def test_nearly_full_song(args):

@@ -9,12 +9,14 @@ of the rest.
 """
 import argparse
 import os
-import struct
 import subprocess
 import sys
 import time
 
 from host_checks import check, read_capture, report, stop, wait_for, window_of
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"))
+from midi_bytes import format0, vlq  # noqa: E402
 
 # At 146 ticks a quarter note and one quarter note a second a file tick is a
 # store tick: the rest is exactly this many ticks of the program's clock.
@@ -25,22 +27,13 @@ LATE_ALLOWED = 0.008
 X_KEYCODE_F7 = 73
 
 
-def variable_length(n):
-    out = [n & 0x7F]
-    n >>= 7
-    while n:
-        out.insert(0, 0x80 | (n & 0x7F))
-        n >>= 7
-    return bytes(out)
-
-
 def write_song(path):
-    events = (variable_length(0) + bytes([0xFF, 0x51, 3, 0x0F, 0x42, 0x40])  # 1,000,000 us a quarter
-              + variable_length(0) + bytes([0x90, 0x3C, 0x64]) + variable_length(73) + bytes([0x80, 0x3C, 0])
-              + variable_length(REST_TICKS - 73) + bytes([0x90, 0x3E, 0x64])
-              + variable_length(73) + bytes([0x80, 0x3E, 0]) + variable_length(0) + bytes([0xFF, 0x2F, 0]))
+    events = (vlq(0) + bytes([0xFF, 0x51, 3, 0x0F, 0x42, 0x40])  # 1,000,000 us a quarter
+              + vlq(0) + bytes([0x90, 0x3C, 0x64]) + vlq(73) + bytes([0x80, 0x3C, 0])
+              + vlq(REST_TICKS - 73) + bytes([0x90, 0x3E, 0x64])
+              + vlq(73) + bytes([0x80, 0x3E, 0]) + vlq(0) + bytes([0xFF, 0x2F, 0]))
     with open(path, "wb") as f:
-        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 146) + b"MTrk" + struct.pack(">I", len(events)) + events)
+        f.write(format0(146, events))
 
 
 def note_on_time(capture, note):
