@@ -12,7 +12,6 @@ which does not hold the keys; and a moved copy of the program that
 finds its data files beside it or names the one that is gone; a WAV file
 still whole after a kill, and the synthesizer through a JACK dummy server.
 """
-import argparse
 import os
 import shutil
 import signal
@@ -21,7 +20,7 @@ import sys
 import time
 import wave
 
-from host_checks import check, read_capture, report, stop, wait_for, window_of
+from host_checks import arguments, check, read_capture, report, stop, wait_for, window_of
 
 FAREWELL = ("\n\u2554" + "\u2550" * 50 + "\u2557\n"
             "\u2551 Hope you had fun with SONTRIX - see you later... \u2551\n"
@@ -583,12 +582,7 @@ def test_opened_file_is_kept(args, work):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--close-window", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    os.makedirs(args.work, exist_ok=True)
+    args = arguments("--program", "--close-window", "--work")
     # The set-up of whoever runs the tests stays out of them.
     os.environ["XDG_CONFIG_HOME"] = os.path.join(os.path.abspath(args.work), "config")
 

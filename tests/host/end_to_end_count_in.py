@@ -9,13 +9,12 @@ from the take's start to its release. ScrollLock then switches the count-in
 off: F5 records at once, without a click. Timing is the timer thread's, so
 each is held to 15 ms.
 """
-import argparse
 import os
 import subprocess
 import sys
 import time
 
-from host_checks import check, read_capture, report, stop, wait_for, window_of
+from host_checks import arguments, check, read_capture, report, stop, wait_for, window_of
 
 READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
 TICK = 8192 / 1193182  # seconds
@@ -28,12 +27,7 @@ def key(window, code, action="key"):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--close-window", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    os.makedirs(args.work, exist_ok=True)
+    args = arguments("--program", "--close-window", "--work")
     capture = os.path.join(args.work, "count_in.capture")
     if os.path.exists(capture):
         os.unlink(capture)

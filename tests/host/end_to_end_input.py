@@ -9,13 +9,12 @@ and the default virtual input each bring a note into the capture with the
 velocity played, a note and the pedal let go while the file name field or a
 question waits end at once, and `--input none` makes no port.
 """
-import argparse
 import os
 import subprocess
 import sys
 import time
 
-from host_checks import capture_messages, check, report, stop, wait_for, window_of
+from host_checks import arguments, capture_messages, check, report, stop, wait_for, window_of
 
 # initMidi, the master volume display, the ready state's resync: then the
 # ready loop polls.
@@ -190,12 +189,7 @@ def test_with_a_server(args, work, server):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--source", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    os.makedirs(args.work, exist_ok=True)
+    args = arguments("--program", "--source", "--work")
     server = "sontrix-test-input-%d" % os.getpid()
 
     test_without_a_server(args, args.work, server)

@@ -15,7 +15,6 @@ under a JACK dummy server of its own name (48 kHz, 128 frames).
   outputs; a server started again under the same name is joined, with the
   connections the ports had.
 """
-import argparse
 import os
 import re
 import shutil
@@ -24,7 +23,7 @@ import subprocess
 import sys
 import time
 
-from host_checks import capture_messages, check, report, stop, wait_for, window_of
+from host_checks import arguments, capture_messages, check, report, stop, wait_for, window_of
 
 READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
 ALL_PORTS = sorted(["SONTRIX:left", "SONTRIX:right", "SONTRIX:midi_in", "SONTRIX:midi_out"])
@@ -352,15 +351,7 @@ def test_server_restart(args, work, server):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--source", required=True)
-    parser.add_argument("--listener", required=True)
-    parser.add_argument("--close-window", required=True)
-    parser.add_argument("--readme", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    os.makedirs(args.work, exist_ok=True)
+    args = arguments("--program", "--source", "--listener", "--close-window", "--readme", "--work")
     os.environ["XDG_CONFIG_HOME"] = os.path.join(os.path.abspath(args.work), "config")
 
     for part, test in (("ports", test_port_sets), ("connect", test_connections), ("output", test_output_port),

@@ -7,13 +7,12 @@ make W sound at 95; a take of W plays back at 95 and is saved with it. F10
 and y undo the take (F7 then plays nothing), F12 and y redo it (W plays at 95
 again). Two steps up (X buttons 4) make W sound at 111.
 """
-import argparse
 import os
 import subprocess
 import sys
 import time
 
-from host_checks import check, read_capture, report, stop, wait_for, window_of
+from host_checks import arguments, check, read_capture, report, stop, wait_for, window_of
 
 READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
 # X keycodes: set 1 code + 8.
@@ -70,12 +69,7 @@ def saved_velocities(path):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--close-window", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    os.makedirs(args.work, exist_ok=True)
+    args = arguments("--program", "--close-window", "--work")
     capture = os.path.join(args.work, "song.capture")
     song = os.path.join(args.work, "stsontx.mid")  # the file name the program starts with
     for path in (capture, song):

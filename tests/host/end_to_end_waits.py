@@ -8,13 +8,12 @@ answers: U is the first step, and nothing is sent for Y's release. A song
 that play+record's closing copy leaves a few events short of the capacity
 plays the keys as usual.
 """
-import argparse
 import os
 import subprocess
 import sys
 import time
 
-from host_checks import capture_messages, check, report, stop, wait_for, window_of
+from host_checks import arguments, capture_messages, check, report, stop, wait_for, window_of
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"))
 from midi_bytes import format0, vlq  # noqa: E402
@@ -199,12 +198,7 @@ def test_nearly_full_song(args):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--close-window", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    os.makedirs(args.work, exist_ok=True)
+    args = arguments("--program", "--close-window", "--work")
 
     # With the octave position -1: E plays 50 (32 hex), R 52, T 53.
     test_release_during_a_wait(args, "undo question", "e", 0x32, open_undo_question, "n")

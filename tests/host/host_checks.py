@@ -1,11 +1,24 @@
-"""What the host's script tests share: the failed checks, waiting for a
-condition, the capture output as the program writes it, the program's window."""
+"""What the host's script tests share: the command line, the failed checks,
+waiting for a condition, the capture output as the program writes it, the
+program's window."""
+import argparse
 import os
 import signal
 import subprocess
 import time
 
 failures = []
+
+
+def arguments(*options):
+    """The script's command line, each of `options` (such as "--program")
+    required; the folder --work names is made."""
+    parser = argparse.ArgumentParser()
+    for option in options:
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+    os.makedirs(args.work, exist_ok=True)
+    return args
 
 
 def check(condition, what):

@@ -4,13 +4,12 @@ its X server started with -noreset): the program started under a US and
 under a German layout set with setxkbmap, and each switched to the other
 while it runs, the window after Menu and a held W is the picture that the
 simulated machine's test keeps in tests/data for that layout."""
-import argparse
 import os
 import subprocess
 import sys
 import time
 
-from host_checks import capture_messages, check, report, stop, wait_for, window_of
+from host_checks import arguments, capture_messages, check, report, stop, wait_for, window_of
 
 # Start-up sends 1 + 32 + 112 + 16 + 112 messages before the ready loop.
 READY_MESSAGES = 273
@@ -85,11 +84,7 @@ def legends_window(args, work, first, then):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--data", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
+    args = arguments("--program", "--data", "--work")
     work = os.path.abspath(args.work)
     os.makedirs(os.path.join(work, "config"), exist_ok=True)
     for first, then in (("us", "de"), ("de", "us")):

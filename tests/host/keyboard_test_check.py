@@ -3,13 +3,12 @@
 held at once through XTest all arrive, the first chord asked for arrives
 whole, Esc ends the test with the result on standard output, and
 --list-ports names the keyboards."""
-import argparse
 import os
 import subprocess
 import sys
 import time
 
-from host_checks import check, report, stop, wait_for, window_of
+from host_checks import arguments, check, report, stop, wait_for, window_of
 
 TEN_KEYS = ["q", "w", "e", "r", "t", "y", "u", "i", "o", "p"]
 
@@ -26,10 +25,7 @@ def xdotool(*words):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
+    args = arguments("--program", "--work")
     work = os.path.abspath(args.work)
     os.makedirs(os.path.join(work, "config"), exist_ok=True)
     os.chdir(work)

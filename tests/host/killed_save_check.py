@@ -7,7 +7,6 @@ is writing open in the song's folder, it is killed with SIGKILL. Then the song's
 name holds the old file whole, or nothing where the song had never been saved,
 and nothing else is in the folder: the temporary was nameless.
 """
-import argparse
 import os
 import shutil
 import signal
@@ -16,7 +15,7 @@ import subprocess
 import sys
 import time
 
-from host_checks import check, read_capture, report, wait_for, window_of
+from host_checks import arguments, check, read_capture, report, wait_for, window_of
 
 READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
 FSYNC_HELD = "4s"
@@ -135,12 +134,8 @@ def killed_save(args, work, label, song_name, old_bytes):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
+    args = arguments("--program", "--work")
     work = os.path.abspath(args.work)
-    os.makedirs(work, exist_ok=True)
     # Where the system lets no process trace another, nothing here can run.
     if subprocess.run(["strace", "-o", "/dev/null", "true"], capture_output=True).returncode != 0:
         print("strace cannot trace here: the killed save is not tried")

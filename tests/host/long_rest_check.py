@@ -7,13 +7,12 @@ when the clock reaches its time, within a few milliseconds: a poll that sleeps
 through the whole rest at once is let run late by the kernel by a thousandth
 of the rest.
 """
-import argparse
 import os
 import subprocess
 import sys
 import time
 
-from host_checks import check, read_capture, report, stop, wait_for, window_of
+from host_checks import arguments, check, read_capture, report, stop, wait_for, window_of
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"))
 from midi_bytes import format0, vlq  # noqa: E402
@@ -45,12 +44,8 @@ def note_on_time(capture, note):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
+    args = arguments("--program", "--work")
     work = os.path.abspath(args.work)
-    os.makedirs(work, exist_ok=True)
     song = os.path.join(work, "rest.mid")
     write_song(song)
     capture = os.path.join(work, "rest.capture")

@@ -10,7 +10,6 @@ as the WAV. The set-up file's velocity rule decides how loud a soft note of
 the file sounds. A song that cannot be loaded writes nothing and ends with
 status 1.
 """
-import argparse
 import array
 import math
 import os
@@ -20,7 +19,7 @@ import subprocess
 import sys
 import wave
 
-from host_checks import check, report
+from host_checks import arguments, check, report
 
 SOUNDFONT = "/usr/share/sounds/sf2/TimGM6mb.sf2"
 
@@ -78,11 +77,7 @@ def onset(rate, data, threshold, after=0.0):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--data", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
+    args = arguments("--program", "--data", "--work")
     work = os.path.abspath(args.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "sontrix"))
