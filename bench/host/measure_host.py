@@ -221,19 +221,28 @@ def window_of(p):
     return wid[0] if wid else None
 
 
+def start_listened(build, listener_build, jack):
+    """The program of `build` with its synthesizer on JACK and a capture on the
+    monotonic clock, a listener (of `listener_build`) on its left output, and
+    the pointer over its window. Returns the program, its capture and the
+    listener."""
+    p, capture = start(build, ["synth", "capture:CAPTURE"], dict(jack.env, SONTRIX_CAPTURE_CLOCK="monotonic"),
+                       settle=3.0, options=TIMGM)
+    listener = Listener(listener_build, jack, "SONTRIX:left")
+    wid = window_of(p)
+    if wid:
+        subprocess.run(["xdotool", "mousemove", "--window", wid, "300", "300"])
+    time.sleep(0.3)
+    return p, capture, listener
+
+
 def measure_sound(build, presses):
     if not shutil.which("jackd"):
         return [("Key to sound through JACK", "jackd is not installed")]
     jack = JackServer()
     rows = []
     try:
-        p, capture = start(build, ["synth", "capture:CAPTURE"], dict(jack.env, SONTRIX_CAPTURE_CLOCK="monotonic"),
-                           settle=3.0, options=TIMGM)
-        listener = Listener(build, jack, "SONTRIX:left")
-        wid = window_of(p)
-        if wid:
-            subprocess.run(["xdotool", "mousemove", "--window", wid, "300", "300"])
-        time.sleep(0.3)
+        p, capture, listener = start_listened(build, build, jack)
         x = XTest()
         follow = CaptureFollower(capture)
         to_sound, to_midi, missed = [], [], 0
@@ -756,13 +765,7 @@ def measure_jack_peers(build, runs, seconds, presses, before=None):
         # SONTRIX: key to sound, MIDI input to sound.
         sontrix = []  # (tag, key to sound, key to MIDI, MIDI input to sound)
         for tag, b in builds:
-            p, capture = start(b, ["synth", "capture:CAPTURE"], dict(jack.env, SONTRIX_CAPTURE_CLOCK="monotonic"),
-                               settle=3.0, options=TIMGM)
-            listener = Listener(build, jack, "SONTRIX:left")
-            wid = window_of(p)
-            if wid:
-                subprocess.run(["xdotool", "mousemove", "--window", wid, "300", "300"])
-            time.sleep(0.3)
+            p, capture, listener = start_listened(b, build, jack)
             follow = CaptureFollower(capture)
             key_to_midi = []
 

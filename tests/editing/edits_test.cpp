@@ -8,12 +8,7 @@
 
 namespace {
 
-using editing_test::Ev;
-using editing_test::freshProgram;
-using editing_test::kAll;
-using editing_test::kOnly2;
-using editing_test::setSong;
-using editing_test::song;
+using namespace editing_test;
 
 const int16_t kNone[kChannelCount] = {};
 const int16_t kOnly10[kChannelCount] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1};

@@ -10,12 +10,7 @@
 
 namespace {
 
-using editing_test::Ev;
-using editing_test::freshProgram;
-using editing_test::kAll;
-using editing_test::kOnly2;
-using editing_test::setSong;
-using editing_test::song;
+using namespace editing_test;
 
 void answer(char c) { sim::typeChar(sim::now() + 1, c); }
 

@@ -14,9 +14,8 @@ import subprocess
 import sys
 import time
 
-from host_checks import arguments, check, read_capture, report, stop, wait_for, window_of
+from host_checks import arguments, check, read_capture, report, start_focused, stop, wait_for
 
-READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
 TICK = 8192 / 1193182  # seconds
 KEY_F5, KEY_F7, KEY_ESC, KEY_W, KEY_SCROLL_LOCK = 71, 73, 9, 25, 78  # X keycodes: set 1 code + 8
 CLICK = "99 21 7F"
@@ -33,15 +32,10 @@ def main():
         os.unlink(capture)
     env = dict(os.environ, LC_ALL="C.UTF-8", SDL_RENDER_DRIVER="software", SDL_FRAMEBUFFER_ACCELERATION="0",
                SDL_AUDIODRIVER="dummy", HOME=args.work, XDG_CONFIG_HOME=args.work)
-    process = subprocess.Popen([args.program, "--output", "capture:" + capture, "--count-in", "3"],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, cwd=args.work)
-    ready = wait_for(lambda: len(read_capture(capture)) >= READY_MESSAGES, 15)
-    window = window_of(process.pid) if ready else None
-    if not check(ready and window, "the program reaches the ready state"):
+    process, window = start_focused(args, capture, ["--count-in", "3"], env)
+    if not check(window, "the program reaches the ready state"):
         process.kill()
         return report("count-in")
-    subprocess.run([args.close_window, "--focus", window], check=False)
-    time.sleep(0.3)
 
     start = len(read_capture(capture))
     key(window, KEY_F5)

@@ -14,44 +14,17 @@ import subprocess
 import sys
 import time
 
-from host_checks import arguments, capture_messages, check, report, stop, wait_for, window_of
-
-# initMidi, the master volume display, the ready state's resync: then the
-# ready loop polls.
-READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
+from host_checks import READY_MESSAGES, CaptureProgram, arguments, check, report, wait_for, window_of
 
 
-
-
-
-
-
-
-
-class Run:
+class Run(CaptureProgram):
     """The program with a capture output, until it is ready to play."""
 
     def __init__(self, args, work, label, env, extra=()):
-        self.capture = os.path.join(work, label + ".capture")
-        self.stderr_path = os.path.join(work, label + ".stderr")
-        if os.path.exists(self.capture):
-            os.unlink(self.capture)
-        self.process = subprocess.Popen(
-            [args.program, "--output", "capture:" + self.capture] + list(extra),
-            stdout=subprocess.DEVNULL, stderr=open(self.stderr_path, "wb"), env=env, cwd=work)
-        self.ready = wait_for(lambda: len(capture_messages(self.capture)) >= READY_MESSAGES, 15)
+        super().__init__(args.program, work, label, extra, env)
+        self.ready = wait_for(lambda: len(self.messages()) >= READY_MESSAGES, 15)
         check(self.ready, label + ": the program reaches the ready state")
         time.sleep(0.2)
-
-    def messages(self):
-        return capture_messages(self.capture)
-
-    def stderr(self):
-        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-
-    def end(self):
-        return stop(self.process)
 
 
 def environment(server):

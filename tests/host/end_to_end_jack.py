@@ -23,9 +23,8 @@ import subprocess
 import sys
 import time
 
-from host_checks import arguments, capture_messages, check, report, stop, wait_for, window_of
+from host_checks import READY_MESSAGES, CaptureProgram, arguments, check, report, wait_for, window_of
 
-READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
 ALL_PORTS = sorted(["SONTRIX:left", "SONTRIX:right", "SONTRIX:midi_in", "SONTRIX:midi_out"])
 SYNTH_AND_INPUT = sorted(["SONTRIX:left", "SONTRIX:right", "SONTRIX:midi_in"])
 
@@ -88,31 +87,15 @@ class Server:
         return r.returncode == 0
 
 
-class Program:
+class Program(CaptureProgram):
     def __init__(self, args, work, label, server, options, window=False):
         self.work, self.label = work, label
-        self.capture = os.path.join(work, label + ".capture")
-        self.stderr_path = os.path.join(work, label + ".stderr")
-        if os.path.exists(self.capture):
-            os.unlink(self.capture)
         env = dict(server.env)
         if window:
             del env["SDL_VIDEODRIVER"]
-        self.process = subprocess.Popen([args.program, "--output", "capture:" + self.capture] + list(options),
-                                        stdout=subprocess.DEVNULL, stderr=open(self.stderr_path, "wb"),
-                                        env=env, cwd=work)
+        super().__init__(args.program, work, label, options, env)
         self.ready = check(wait_for(lambda: len(self.messages()) >= READY_MESSAGES, 15),
                            label + ": the program reaches the ready state")
-
-    def messages(self):
-        return capture_messages(self.capture)
-
-    def stderr(self):
-        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-
-    def end(self):
-        return stop(self.process)
 
     def message_line_ink(self):
         """Pixels of the message line (at scale 1) that are not its background,

@@ -13,12 +13,11 @@ import subprocess
 import sys
 import time
 
-from host_checks import arguments, capture_messages, check, report, stop, wait_for, window_of
+from host_checks import READY_MESSAGES, arguments, capture_messages, check, report, stop, wait_for, window_of
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"))
 from midi_bytes import format0, vlq  # noqa: E402
 
-READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
 ALL_NOTES_OFF_16 = "BF 7B 00"  # the last channel of a resync's first pass
 
 

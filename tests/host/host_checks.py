@@ -1,11 +1,15 @@
 """What the host's script tests share: the command line, the failed checks,
-waiting for a condition, the capture output as the program writes it, the
-program's window."""
+waiting for a condition, the program started with a capture output, the
+capture as the program writes it, the program's window."""
 import argparse
 import os
 import signal
 import subprocess
 import time
+
+# The messages the program sends at start-up before its ready loop reads the
+# first key: initMidi, the master volume display, the ready state's resync.
+READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
 
 failures = []
 
@@ -75,6 +79,44 @@ def read_capture(path):
 def capture_messages(path):
     """The capture file's messages without their times."""
     return [message for _, message in read_capture(path)]
+
+
+class CaptureProgram:
+    """The program started in `work` with a capture output (LABEL.capture) and
+    its standard error kept (LABEL.stderr)."""
+
+    def __init__(self, program, work, label, options, env):
+        self.capture = os.path.join(work, label + ".capture")
+        self.stderr_path = os.path.join(work, label + ".stderr")
+        if os.path.exists(self.capture):
+            os.unlink(self.capture)
+        self.process = subprocess.Popen([program, "--output", "capture:" + self.capture] + list(options),
+                                        stdout=subprocess.DEVNULL, stderr=open(self.stderr_path, "wb"),
+                                        env=env, cwd=work)
+
+    def messages(self):
+        return capture_messages(self.capture)
+
+    def stderr(self):
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def end(self):
+        return stop(self.process)
+
+
+def start_focused(args, capture, options, env):
+    """The program of --program with a capture output, in --work; once it has
+    reached its ready loop its window is focused by --close-window. Returns the
+    process and its window (None where it did not get there)."""
+    process = subprocess.Popen([args.program, "--output", "capture:" + capture] + list(options),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, cwd=args.work)
+    ready = wait_for(lambda: len(read_capture(capture)) >= READY_MESSAGES, 15)
+    window = window_of(process.pid) if ready else None
+    if window:
+        subprocess.run([args.close_window, "--focus", window], check=False)
+        time.sleep(0.3)
+    return process, window
 
 
 def window_of(pid):

@@ -9,10 +9,8 @@ import subprocess
 import sys
 import time
 
-from host_checks import arguments, capture_messages, check, report, stop, wait_for, window_of
+from host_checks import READY_MESSAGES, arguments, capture_messages, check, report, stop, wait_for, window_of
 
-# Start-up sends 1 + 32 + 112 + 16 + 112 messages before the ready loop.
-READY_MESSAGES = 273
 # The symbol the Y key's place (a QWERTZ keyboard's Z) has under each layout.
 Y_PLACE = {"us": "y", "de": "z"}
 

@@ -15,9 +15,8 @@ import subprocess
 import sys
 import time
 
-from host_checks import arguments, check, read_capture, report, wait_for, window_of
+from host_checks import READY_MESSAGES, arguments, check, read_capture, report, wait_for, window_of
 
-READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
 FSYNC_HELD = "4s"
 # X key codes of a US keyboard.
 KEYS = {"F4": 70, "F5": 71, "F8": 74, "w": 25, "y": 29}

@@ -12,7 +12,7 @@ import subprocess
 import sys
 import time
 
-from host_checks import arguments, check, read_capture, report, stop, wait_for, window_of
+from host_checks import READY_MESSAGES, arguments, check, read_capture, report, stop, wait_for, window_of
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"))
 from midi_bytes import format0, vlq  # noqa: E402
@@ -21,7 +21,6 @@ from midi_bytes import format0, vlq  # noqa: E402
 # store tick: the rest is exactly this many ticks of the program's clock.
 REST_TICKS = 25 * 146
 TICK_SECONDS = 8192 / 1193182
-READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
 LATE_ALLOWED = 0.008
 X_KEYCODE_F7 = 73
 
