@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages SONTRIX needs: to build and run it, and with
-# --tests also to test it. Skips apt entirely when everything is there.
+# --tests also to test it, with --bench to measure it beside its peers. Skips apt entirely when everything is there.
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libfluidsynth-dev timgm6mb-soundfont
@@ -9,6 +9,10 @@ if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick sox
              python3 python3-mido midicsv abcmidi x11-xkb-utils clang-14 libclang-rt-14-dev
              desktop-file-utils appstream man-db lintian dpkg-dev jackd2 strace)
+fi
+# The peers bench/host/measure_host.py measures SONTRIX beside (--only jack).
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(xvfb xauth xdotool jackd2 jack-keyboard fluidsynth fluid-soundfont-gm)
 fi
 
 missing=()

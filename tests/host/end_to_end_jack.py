@@ -8,7 +8,8 @@ under a JACK dummy server of its own name (48 kHz, 128 frames).
 - The README's jack_connect lines connect (their other end stood in for by the
   test's own clients); a MIDI note from the test's JACK source at
   SONTRIX:midi_in sounds at SONTRIX:left, where an audio listener hears it, and
-  reaches the logic; the logic's messages come out of SONTRIX:midi_out.
+  reaches the logic; the logic's messages come out of SONTRIX:midi_out, which
+  --output port:NAME connects to a JACK port.
 - A second program at the same time gets JACK's numbered name and says so.
 - The server killed under the program: it says so and goes on with its other
   outputs; a server started again under the same name is joined, with the
@@ -17,12 +18,13 @@ under a JACK dummy server of its own name (48 kHz, 128 frames).
 import argparse
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
 import time
 
-from host_checks import capture_messages, check, report, stop, wait_for
+from host_checks import capture_messages, check, report, stop, wait_for, window_of
 
 READY_MESSAGES = 1 + 32 + 7 * 16 + 16 + 7 * 16
 ALL_PORTS = sorted(["SONTRIX:left", "SONTRIX:right", "SONTRIX:midi_in", "SONTRIX:midi_out"])
@@ -88,14 +90,18 @@ class Server:
 
 
 class Program:
-    def __init__(self, args, work, label, server, options):
+    def __init__(self, args, work, label, server, options, window=False):
+        self.work, self.label = work, label
         self.capture = os.path.join(work, label + ".capture")
         self.stderr_path = os.path.join(work, label + ".stderr")
         if os.path.exists(self.capture):
             os.unlink(self.capture)
+        env = dict(server.env)
+        if window:
+            del env["SDL_VIDEODRIVER"]
         self.process = subprocess.Popen([args.program, "--output", "capture:" + self.capture] + list(options),
                                         stdout=subprocess.DEVNULL, stderr=open(self.stderr_path, "wb"),
-                                        env=server.env, cwd=work)
+                                        env=env, cwd=work)
         self.ready = check(wait_for(lambda: len(self.messages()) >= READY_MESSAGES, 15),
                            label + ": the program reaches the ready state")
 
@@ -108,6 +114,24 @@ class Program:
 
     def end(self):
         return stop(self.process)
+
+    def message_line_ink(self):
+        """Pixels of the message line (at scale 1) that are not its background,
+        from a shot of the window; None where it cannot be taken."""
+        if not (shutil.which("import") and shutil.which("convert")):
+            return None
+        window = window_of(self.process.pid)
+        if not window:
+            return None
+        shot = os.path.join(self.work, self.label + "-screen.png")
+        subprocess.run(["import", "-window", window, shot], check=False, timeout=30)
+        r = subprocess.run(["convert", shot, "-crop", "521x8+80+23", "+repage", "txt:-"], capture_output=True,
+                           text=True, timeout=30)
+        colours = [line.split()[2] for line in r.stdout.splitlines() if not line.startswith("#")]
+        if not colours:
+            return None
+        background = max(set(colours), key=colours.count)
+        return sum(c != background for c in colours)
 
 
 class Source:
@@ -234,6 +258,33 @@ def test_connections(args, work, server):
         check(program.end() == 0, "connections: the program ends normally")
 
 
+def test_output_port(args, work, server):
+    """--output port:NAME with a JACK port connects SONTRIX:midi_out to it."""
+    dump = subprocess.Popen(["jack_midi_dump"], stdout=subprocess.PIPE, text=True, env=server.env)
+    try:
+        if not check(wait_for(lambda: "midi-monitor:input" in server.ports(), 5), "jack_midi_dump runs"):
+            return
+        program = Program(args, work, "output-port", server, ["--output", "port:midi-monitor", "--input", "none"])
+        if program.ready:
+            check(server.program_ports() == ["SONTRIX:midi_out"], "only SONTRIX:midi_out (%s)" % server.ports())
+            check(server.connected("SONTRIX:midi_out", "midi-monitor:input"), "it is connected to the port named")
+        check(program.end() == 0, "output port: the program ends normally")
+        # Looking the port up while the client opens does not take its name.
+        program = Program(args, work, "synth-and-port", server, ["--output", "synth", "--output", "port:midi-monitor"])
+        if program.ready:
+            wait_for(lambda: server.program_ports() == ALL_PORTS, 5)
+            check(server.program_ports() == ALL_PORTS, "the synthesizer and the port: %s" % server.program_ports())
+        check(program.end() == 0, "synthesizer and port: the program ends normally")
+        dump.send_signal(signal.SIGINT)
+        out, _ = dump.communicate(timeout=10)
+        check("b0 0a 40" in out.lower() and "b0 7b 00" in out.lower(),
+              "the start-up's pan and the shutdown's notes off reached the port (%r)" % out[-300:])
+    finally:
+        if dump.poll() is None:
+            dump.kill()
+            dump.wait()
+
+
 def test_second_program(args, work, server):
     first = Program(args, work, "first", server, ["--output", "synth"])
     second = Program(args, work, "second", server, ["--output", "synth"])
@@ -247,7 +298,7 @@ def test_second_program(args, work, server):
 
 def test_server_restart(args, work, server):
     source = Source(args, server, "sontrix-test-return-%d" % os.getpid())
-    program = Program(args, work, "restart", server, ["--output", "synth"])
+    program = Program(args, work, "restart", server, ["--output", "synth", "--scale", "1"], window=True)
     listener = None
     try:
         if not (source.ready and program.ready):
@@ -255,11 +306,27 @@ def test_server_restart(args, work, server):
         wait_for(lambda: server.program_ports() == SYNTH_AND_INPUT, 5)
         check(server.connect(source.name + ":out", "SONTRIX:midi_in"), "the source is connected")
         time.sleep(0.5)  # the server tells its clients of a connection after it is made
+        # A note held from SONTRIX:midi_in ends when the window loses the focus.
+        window = window_of(program.process.pid)
+        if check(window, "the window is there"):
+            subprocess.run([args.close_window, "--focus", window], check=False)
+            time.sleep(0.2)
+            check(source.send("on 62 80"), "the source sent a Note On")
+            check(wait_for(lambda: "90 3E 50" in program.messages(), 5), "the held note reaches the logic")
+            subprocess.run([args.close_window, "--focus", "none"], check=False)
+            check(wait_for(lambda: "90 3E 00" in program.messages(), 5), "losing the focus ends it")
+            source.send("off 62")
         count = len(program.messages())
+        before = program.message_line_ink()
         server.kill()
         source.end()
         check(wait_for(lambda: "the JACK server stopped" in program.stderr(), 5),
               "the program says the server went (%r)" % program.stderr())
+        if before is None:
+            print("NOTE: no window shot (ImageMagick's import and convert): the message line is not looked at")
+        else:
+            check(before == 0, "the message line is empty before (%d pixels)" % before)
+            check(wait_for(lambda: program.message_line_ink() > 0, 5), "the message line says the server went")
         check("Cannot" not in program.stderr(), "the JACK library's own complaints stay off stderr (%r)"
               % program.stderr())
         time.sleep(1.5)
@@ -294,13 +361,15 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--listener", required=True)
+    parser.add_argument("--close-window", required=True)
     parser.add_argument("--readme", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
     os.makedirs(args.work, exist_ok=True)
     os.environ["XDG_CONFIG_HOME"] = os.path.join(os.path.abspath(args.work), "config")
 
-    for part, test in (("ports", test_port_sets), ("connect", test_connections), ("second", test_second_program),
+    for part, test in (("ports", test_port_sets), ("connect", test_connections), ("output", test_output_port),
+                       ("second", test_second_program),
                        ("restart", test_server_restart)):
         server = Server("sontrix-test-jack-%s-%d" % (part, os.getpid()))
         try:

@@ -3,8 +3,11 @@
 //
 // Threads: the main thread runs the logic, the window and its events; the
 // timer thread runs the installed interrupt handler when it must run on time;
-// the audio thread renders the synthesizer; RtMidi's threads read the MIDI
-// input. The MIDI outputs are reached from the first two under one lock.
+// the audio thread renders the synthesizer (under JACK the process thread of
+// the program's JACK client, which also reads SONTRIX:midi_in and writes
+// SONTRIX:midi_out; the client's keeper thread opens it and joins a server
+// again); RtMidi's threads read the ALSA MIDI inputs. The MIDI outputs are
+// reached from the first two under one lock.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +36,9 @@ void hostSetStartupNotice(const char* text);
 // A line for the message line while the program runs (processTakeNotice),
 // from any thread: the main thread's wait ends for it. A static string.
 void hostPostNotice(const char* text);
+// True once after a notice was posted: the main thread's wait counts it as
+// input, so that the loop looks at it.
+bool hostNoticeArrived();
 // While one lives, what the libraries write to stderr goes nowhere: probing
 // a missing sound card or MIDI sequencer makes them complain at length, and
 // the host says in one line what it means. hostWriteError still reaches

@@ -35,6 +35,7 @@ struct MidiIn {
   std::atomic<bool> waiting{false};    // the queue holds something
   std::atomic<bool> arrived{false};    // a message came since the main thread last looked
   std::vector<std::unique_ptr<Input>> inputs;
+  bool jack = false;                   // SONTRIX:midi_in is open
 };
 
 MidiIn midiIn;
@@ -68,7 +69,8 @@ void onJackMessage(const uint8_t* bytes, uint32_t size) { take(bytes, size); }
 
 bool openJackInput() {
   hostJackSetInputReader(onJackMessage);
-  return hostJackWant(JackPorts::MidiIn);
+  if (hostJackWant(JackPorts::MidiIn)) midiIn.jack = true;
+  return midiIn.jack;
 }
 
 // The sequencer device is there: the ALSA client can be made.
@@ -175,12 +177,14 @@ void hostCloseInputs() {
     input->in->closePort();
   }
   midiIn.inputs.clear();
+  hostJackSetInputReader(nullptr);
+  midiIn.jack = false;
 }
 
 bool hostMidiInputArrived() { return midiIn.arrived.exchange(false); }
 
 void hostMidiInputFocusLost() {
-  if (!midiIn.inputs.empty()) push({kMidiInputLost, 0, 0});
+  if (!midiIn.inputs.empty() || midiIn.jack) push({kMidiInputLost, 0, 0});
 }
 
 std::string hostInputList() {

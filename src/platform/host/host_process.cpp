@@ -144,6 +144,7 @@ QuietStderr::~QuietStderr() {
 namespace {
 const char* startupNotice = nullptr;
 std::atomic<const char*> notice{nullptr};
+std::atomic<bool> noticeArrived{false};
 }  // namespace
 
 void hostSetStartupNotice(const char* text) { startupNotice = text; }
@@ -151,8 +152,11 @@ const char* processStartupNotice() { return startupNotice; }
 
 void hostPostNotice(const char* text) {
   notice.store(text);
+  noticeArrived.store(true);
   hostVideoWake();
 }
+
+bool hostNoticeArrived() { return noticeArrived.exchange(false); }
 
 const char* processTakeNotice() { return notice.exchange(nullptr); }
 

@@ -380,7 +380,8 @@ void service() {
 // ---------------------------------------------------------------------------
 
 bool somethingNew(const Seen& seen) {
-  if (hostMidiInputArrived()) ++video.inputSerial;
+  bool midi = hostMidiInputArrived();
+  if (hostNoticeArrived() || midi) ++video.inputSerial;
   uint64_t ns;
   hostPollDeadline(ns);  // counts a deadline reached
   return hostPollWakeSerial() != seen.deadline || video.inputSerial != seen.input;

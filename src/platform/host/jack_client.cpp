@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -25,7 +25,7 @@ namespace {
 constexpr int kMaxInputEvents = 256;          // read at midi_in in one period
 constexpr size_t kOutputQueueBytes = 16384;   // for midi_out between two periods
 constexpr auto kPollEvery = std::chrono::seconds(1);
-constexpr auto kSettle = std::chrono::milliseconds(200);
+constexpr auto kSettle = std::chrono::milliseconds(200);  // after a connection changed, before looking
 constexpr auto kRestoreFor = std::chrono::seconds(30);  // a lost connection is tried again this long
 
 struct Connection {

@@ -34,7 +34,9 @@ std::unique_ptr<Client> makeMidiClient(RtMidi::Api api, MidiErrors* errors) {
   setenv("JACK_NO_START_SERVER", "1", 0);
   try {
     QuietStderr quiet;
-    std::unique_ptr<Client> client(new Client(api, "SONTRIX"));
+    // Through JACK RtMidi only lists the ports: its passing client must not
+    // take the name of the program's own JACK client.
+    std::unique_ptr<Client> client(new Client(api, api == RtMidi::UNIX_JACK ? "SONTRIX ports" : "SONTRIX"));
     client->setErrorCallback(recordMidiError, errors);
     return client;
   } catch (const RtMidiError&) {
