@@ -343,9 +343,11 @@ TEST_F(SongFiles, SaveKeepsItsRulesWithAndWithoutNamelessTemporaries) {
 // A save killed at any moment of its write: the song's name holds the old
 // file or the whole new one, never a part (the first save of a song
 // included). With nameless temporaries nothing else is left; with named ones
-// the hidden temporary may stay. Each kill lands within the first 2 ms of a
-// save of 4 MB, while it writes: between linking the written file in and the
-// rename, some microseconds, a kill would still leave its hidden name.
+// the hidden temporary may stay. Each kill is meant for the first 2 ms of a
+// save of 4 MB, while it writes; on a loaded machine the sleep before it may
+// stretch past the write, and between linking the written file in and the
+// rename over an old file, some microseconds, a kill leaves the whole new
+// song under its hidden name.
 TEST_F(SongFiles, AKilledSaveLeavesTheSongWholeAndNamelessTemporariesLeaveNothing) {
   const Bytes contents(size_t{4} << 20, 0x33);
   uint32_t seed = 777;
@@ -390,7 +392,13 @@ TEST_F(SongFiles, AKilledSaveLeavesTheSongWholeAndNamelessTemporariesLeaveNothin
         bool songThere = found.erase("song.mid") == 1;
         leftBehind += !found.empty();
         std::string what = std::string(way.what) + (first ? ", first save" : ", old file");
-        if (way.nameless) {
+        if (way.nameless && !first && found.size() == 1) {
+          // No kill can be kept out of the step from the link to the rename.
+          const std::string& name = *found.begin();
+          EXPECT_EQ(name.rfind(".song.mid.", 0), 0u) << what << ": " << name;
+          EXPECT_TRUE(readFileBytes(at(name)) == contents) << what << ": " << name << " is not the whole song";
+          EXPECT_TRUE(readFileBytes(song) == kOldSong) << what << ": the old song is renamed over only after";
+        } else if (way.nameless) {
           EXPECT_EQ(found, std::set<std::string>{}) << what;
         }
         if (songThere) {

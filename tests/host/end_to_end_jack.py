@@ -202,6 +202,11 @@ def test_connections(args, work, server):
         check(wait_for(lambda: server.program_ports() == ALL_PORTS and
                        any(p.startswith("midi-monitor:") for p in server.ports().split("\n")), 5),
               "the program's ports and jack_midi_dump's are up")
+        # The program connects its audio ports to the playback ports by itself,
+        # just after it registers them: the README's lines come after that.
+        check(wait_for(lambda: server.connected("SONTRIX:left", "system:playback_1") and
+                       server.connected("SONTRIX:right", "system:playback_2"), 5),
+              "the audio ports are connected to the playback ports from the start")
         monitor = [p for p in server.ports().split("\n") if p.startswith("midi-monitor:")]
         for a, b in lines:
             # The README's other end is a program the test does not run: its

@@ -84,8 +84,11 @@ def package(args, work):
     """cpack -G DEB: the run-time dependencies, and lintian finds no error."""
     out = os.path.join(work, "package")
     shutil.rmtree(out, ignore_errors=True)
-    r = subprocess.run(["cpack", "-G", "DEB", "-B", out, "--config", os.path.join(args.build, "CPackConfig.cmake")],
-                       capture_output=True, text=True, timeout=300)
+    # With the build's own generator cpack first builds whatever is out of
+    # date, relinking the program that the other tests are running at the
+    # same time; a generator without that step packs the build as it is.
+    r = subprocess.run(["cpack", "-G", "DEB", "-B", out, "--config", os.path.join(args.build, "CPackConfig.cmake"),
+                        "-D", "CPACK_CMAKE_GENERATOR=Ninja"], capture_output=True, text=True, timeout=300)
     debs = [f for f in os.listdir(out) if f.startswith("sontrix_") and f.endswith(".deb")] if os.path.isdir(out) else []
     if not check(r.returncode == 0 and len(debs) == 1, "cpack -G DEB makes sontrix_*.deb (%s)" % r.stderr):
         return
