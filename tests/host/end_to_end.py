@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The real program end to end under an X server (run inside xvfb-run).
+"""The real program end to end under an X server (run inside x_server.py).
 
 Starts sontrix with a capture output, waits for its window and its start-up
 sequence, plays a key through real X input, holds one while the window loses

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The count-in on the real program (run inside xvfb-run).
+"""The count-in on the real program (run inside x_server.py).
 
 With --count-in 3 and the metronome off, F5 sounds three clicks 73 ticks
 (0.501 s) apart, then records with its time 0 where the fourth would sound,

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The MIDI input of the real program end to end (run inside xvfb-run).
+"""The MIDI input of the real program end to end (run inside x_server.py).
 
 Where no MIDI system runs, the default virtual input says nothing and starts
 no JACK server, and a named source that is not there is reported once while

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The program as one JACK client, end to end (run inside xvfb-run), each part
+"""The program as one JACK client, end to end (run inside x_server.py), each part
 under a JACK dummy server of its own name (48 kHz, 128 frames).
 
 - For each set-up of outputs and inputs, jack_lsp shows exactly the ports

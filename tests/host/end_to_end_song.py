@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The mouse wheel's live velocity and undo/redo on the real program (run
-inside xvfb-run).
+inside x_server.py).
 
 With --velocity keep, four wheel steps down over the window (X buttons 5)
 make W sound at 95; a take of W plays back at 95 and is saved with it. F10

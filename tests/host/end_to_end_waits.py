@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Notes held into the program's waits, on the real program (run inside xvfb-run).
+"""Notes held into the program's waits, on the real program (run inside x_server.py).
 
 A note key held into a question, the file name field or step recording's
 question and let go while it waits ends at once; struck again afterwards it

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The installed tree (run inside xvfb-run) and the Debian package.
+"""The installed tree (run inside x_server.py) and the Debian package.
 
 Installs the build into a staging folder with DESTDIR and a prefix, checks
 that every file is in place and that the desktop's validators accept the menu

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The Menu key's legends in the real program's window (run inside xvfb-run,
+"""The Menu key's legends in the real program's window (run inside x_server.py,
 its X server started with -noreset): the program started under a US and
 under a German layout set with setxkbmap, and each switched to the other
 while it runs, the window after Menu and a held W is the picture that the

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""sontrix --keyboard-test under an X server (run inside xvfb-run): ten keys
+"""sontrix --keyboard-test under an X server (run inside x_server.py): ten keys
 held at once through XTest all arrive, the first chord asked for arrives
 whole, Esc ends the test with the result on standard output, and
 --list-ports names the keyboards."""

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The real program killed in the middle of a save (run inside xvfb-run).
+"""The real program killed in the middle of a save (run inside x_server.py).
 
 The program runs under strace, which holds every fsync for a few seconds, so
 that the save stands still after its write. Once the program holds the file it

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A note after a long rest comes on time (run inside xvfb-run).
+"""A note after a long rest comes on time (run inside x_server.py).
 
 The song holds a note at its start and one after a rest of REST_TICKS; the
 program plays it (F7) into a capture output. The second Note On must come
