@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "realtime/midi_out.h"
 #include "realtime/tick_service.h"
+#include "sequencer/event_store.h"
 #include "sequencer/keyboard_input.h"
 #include "sequencer/midi_input.h"
 #include "settings/channel_settings.h"
@@ -14,8 +15,6 @@
 #include "ui/message_line.h"
 
 namespace {
-
-constexpr int kFullMargin = 10;  // as the loops: no pickup is stored past capacity - 10
 
 // The clicks sound from the next tick on, one every metronomeTicks; the
 // tick counter reads 0 where the click after the last would sound.
@@ -31,7 +30,7 @@ void startClicks(int clicks) {
 int32_t countInTime() { return static_cast<int32_t>(state.tickCounter.load()); }
 bool takeDue() { return countInTime() >= 0; }
 
-bool roomForPickup(const CountInRun& run) { return run.writeIndex <= state.capacity - kFullMargin; }
+bool roomForPickup(const CountInRun& run) { return run.writeIndex <= state.capacity - kFullStoreMargin; }
 
 }  // namespace
 

@@ -48,8 +48,7 @@ struct TransportLoop {
 
 TransportLoop transport;
 
-constexpr int kFullMargin = 10;      // a key event past capacity - 10 ends the take
-constexpr int kSetBack = 20;         // ... and the last 20 events written are dropped
+constexpr int kSetBack = 20;  // a full store's take drops the last 20 events written
 
 }  // namespace
 
@@ -86,7 +85,7 @@ void runTransport() {
   }
 }
 
-bool storeNearlyFull() { return transport.writeIndex > state.capacity - kFullMargin; }
+bool storeNearlyFull() { return transport.writeIndex > state.capacity - kFullStoreMargin; }
 
 int loopWriteIndex() { return transport.writeIndex; }
 

@@ -13,6 +13,8 @@ constexpr uint8_t kEndMarker = 0;
 constexpr uint8_t kReleaseBit = 0x80;
 // Time given to the end marker before playing, so that it never falls due.
 constexpr uint32_t kEndTime = 4225000000u;
+// A live event written past capacity - kFullStoreMargin finds the store full.
+constexpr int kFullStoreMargin = 10;
 // The velocity of a note stored as typed: it sounds at 127 and is saved at
 // 110. A release and the end marker carry it too.
 constexpr uint8_t kTypedVelocity = 0;
