@@ -18,6 +18,7 @@
 #include "settings/metronome.h"
 #include "control/command_map.h"
 #include "control/count_in.h"
+#include "control/wait_input.h"
 #include "editing/edits.h"
 #include "settings/count_in_setting.h"
 #include "ui/graphics.h"
@@ -162,13 +163,13 @@ bool takePedal(const InputEvent& event) {
 // While playback is held, the input's notes end as the held keys do (in
 // play+record stored with the held time); a press is dropped as a key's is.
 void inputDuringHold(bool recording) {
+  if (!recording) {
+    soundInputEndings();
+    return;
+  }
   InputEvent note;
   while (nextInputEvent(&note, false)) {
     if (takePedal(note) || note.kind == InputEventKind::Press) continue;
-    if (!recording) {
-      playInputNote(note, kSoundOnly);
-      continue;
-    }
     stampKeyEvent(transport.savedCounter, true);
     transport.writeIndex += playInputNote(note, transport.writeIndex);
     setSongCount(transport.writeIndex);

@@ -13,9 +13,11 @@ void keyDuringWait(uint8_t code) {
   if (releasesHeldKey(code)) releaseKey(code, kSoundOnly);
 }
 
+}  // namespace
+
 // A note struck meanwhile is not played, late or at all; its Note Off then
 // ends nothing.
-void midiDuringWait() {
+void soundInputEndings() {
   InputEvent event;
   while (nextInputEvent(&event, false)) {
     if (event.kind == InputEventKind::Pedal) sustainFromPedal(event.value);
@@ -23,6 +25,4 @@ void midiDuringWait() {
   }
 }
 
-}  // namespace
-
-void installWaitInput() { setWaitHandlers({keyDuringWait, midiDuringWait}); }
+void installWaitInput() { setWaitHandlers({keyDuringWait, soundInputEndings}); }

@@ -3,3 +3,6 @@
 #pragma once
 
 void installWaitInput();
+// Takes the MIDI input messages that wait: a press is dropped, the pedal
+// sets the sustain, a Note Off or the focus loss only sounds.
+void soundInputEndings();
