@@ -2,7 +2,6 @@
 // thread of the host machine around the run of the top (control/startup.h).
 #include <SDL.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,18 +39,10 @@ std::vector<const char*> pointersTo(const std::vector<std::string>& strings) {
   return pointers;
 }
 
-bool endsWithCaseless(const std::string& s, const std::string& end) {
-  if (s.size() < end.size()) return false;
-  for (size_t i = 0; i < end.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - end.size() + i])) != end[i]) return false;
-  return true;
-}
-
 // --render SONG OUT: the song loaded as F9 loads it and played into the file
 // as fast as the synthesizer renders, with no window and no timer.
 int renderSongFile(const HostOptions& options) {
-  if (options.positional.size() != 2 ||
-      !(endsWithCaseless(options.positional[1], ".wav") || endsWithCaseless(options.positional[1], ".flac"))) {
+  if (options.positional.size() != 2 || !hostRenderNameFits(options.positional[1])) {
     hostWriteError("--render needs a song and a sound file: sontrix --render SONG.mid OUT.wav (or OUT.flac)");
     return 2;
   }

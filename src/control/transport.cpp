@@ -111,6 +111,13 @@ void enterReady() {
   setClock(0);
 }
 
+bool sendEventNote(const SongEvent& event) {
+  const int channel = event.channel;
+  if (channel < 1 || channel > kChannelCount || !state.channelMask[channel - 1]) return false;
+  sendNote(channel, event.note & 0x7F, event.note & kReleaseBit ? 0 : soundingVelocity(event));
+  return true;
+}
+
 // [SECTION] Shared steps of the loops
 namespace {
 
@@ -132,12 +139,7 @@ void stampKeyEvent(uint32_t now, bool notBeforePrevious) {
 }
 
 void soundEvent(const SongEvent& event) {
-  const int channel = event.channel;
-  if (channel < 1 || channel > kChannelCount || !state.channelMask[channel - 1]) return;
-  bool press = !(event.note & kReleaseBit);
-  int number = event.note & 0x7F;
-  sendNote(channel, number, press ? soundingVelocity(event) : 0);
-  showKeyHighlight(number, press ? 1 : 0);
+  if (sendEventNote(event)) showKeyHighlight(event.note & 0x7F, event.note & kReleaseBit ? 0 : 1);
 }
 
 // Play+record: a release of a held note key that comes while playback is

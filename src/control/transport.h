@@ -16,6 +16,11 @@ enum class Next {
   Stay,        // (inside a loop only) the running loop goes on
 };
 
+struct SongEvent;
+
+// Sends a song event's note as play sounds it; false when its channel is off.
+bool sendEventNote(const SongEvent& event);
+
 // Runs the transport from the first enterReady until the exit command;
 // returns when the shutdown sequence should run.
 void runTransport();

@@ -105,8 +105,7 @@ void loadSongShowing(void (*show)(int code)) {
 }
 
 void showTimedFileMessage(int code) {
-  if (code < 0 || code > kFileCannotCreate || !kFileMessages[code]) return;
-  showTimedMessage(kFileMessages[code]);
+  if (const char* text = fileMessageText(code)) showTimedMessage(text);
 }
 
 }  // namespace

@@ -224,26 +224,17 @@ int fillStore(LoadPass& p) {
   return kFileStoreFull;
 }
 
-bool runBefore(const LoadPass& p, int32_t a, int32_t b) {
-  uint32_t ta = scratch[p.runNext[a]].time;
-  uint32_t tb = scratch[p.runNext[b]].time;
-  return ta < tb || (ta == tb && a < b);
-}
-
-// The run at the top of the heap moved down to its place.
-void siftDown(LoadPass& p) {
-  int32_t at = 0;
-  int32_t run = p.heap[0];
-  for (;;) {
-    int32_t child = 2 * at + 1;
-    if (child >= p.heapSize) break;
-    if (child + 1 < p.heapSize && runBefore(p, p.heap[child + 1], p.heap[child])) ++child;
-    if (!runBefore(p, p.heap[child], run)) break;
-    p.heap[at] = p.heap[child];
-    at = child;
+// The heap's order for the standard heap functions: a run "less" than
+// another is merged out after it, so the top is the run whose next event
+// comes first (the earlier track at equal times).
+struct MergedAfter {
+  const LoadPass& p;
+  bool operator()(int32_t a, int32_t b) const {
+    uint32_t ta = scratch[p.runNext[a]].time;
+    uint32_t tb = scratch[p.runNext[b]].time;
+    return tb < ta || (ta == tb && b < a);
   }
-  p.heap[at] = run;
-}
+};
 
 // The merge of the gathered runs begins: every run that holds events goes
 // into the heap, and the working copy is written from its start.
@@ -255,15 +246,7 @@ void beginMerge(LoadPass& p) {
     p.runNext[r] = p.runBegin[r];
     if (p.runBegin[r] < p.runEnd[r]) p.heap[p.heapSize++] = r;
   }
-  for (int32_t i = 1; i < p.heapSize; ++i) {
-    int32_t at = i;
-    int32_t run = p.heap[i];
-    while (at > 0 && runBefore(p, run, p.heap[(at - 1) / 2])) {
-      p.heap[at] = p.heap[(at - 1) / 2];
-      at = (at - 1) / 2;
-    }
-    p.heap[at] = run;
-  }
+  std::make_heap(p.heap, p.heap + p.heapSize, MergedAfter{p});
 }
 
 bool oldEventAtOrBefore(const LoadPass& p, uint32_t time) {
@@ -271,11 +254,13 @@ bool oldEventAtOrBefore(const LoadPass& p, uint32_t time) {
 }
 
 int moveOldEvent(LoadPass& p) {
-  int32_t run = p.heap[0];
-  int32_t j = p.runNext[run]++;
-  putEvent(p.writeAt++, scratch[j]);
-  if (p.runNext[run] == p.runEnd[run]) p.heap[0] = p.heap[--p.heapSize];
-  if (p.heapSize > 0) siftDown(p);
+  std::pop_heap(p.heap, p.heap + p.heapSize, MergedAfter{p});
+  int32_t run = p.heap[p.heapSize - 1];
+  putEvent(p.writeAt++, scratch[p.runNext[run]++]);
+  if (p.runNext[run] == p.runEnd[run])
+    --p.heapSize;
+  else
+    std::push_heap(p.heap, p.heap + p.heapSize, MergedAfter{p});
   return p.writeAt > p.limit ? fillStore(p) : kGoOn;
 }
 

@@ -176,6 +176,15 @@ int placeOverOldFile(Temporary& t, const std::string& path) {
   return rename(t.name.c_str(), path.c_str()) == 0 ? 0 : errno;
 }
 
+// The owner of `of` goes only where the user may give it (root); its group
+// where the user belongs to it, else the user's own group stays.
+void giveOwnerAndGroup(int fd, const struct stat& of) {
+  if (fchown(fd, of.st_uid, of.st_gid) != 0) {
+    int refused = fchown(fd, static_cast<uid_t>(-1), of.st_gid);
+    (void)refused;
+  }
+}
+
 // Closes the temporary and takes its name away, if it has one still.
 void discard(Temporary& t, bool placed) {
   if (t.fd >= 0) close(t.fd);
@@ -210,12 +219,7 @@ Replaced replaceThroughTemporary(const std::string& path, const struct stat& old
     Temporary t;
     int opened = openTemporary(path, 0600, nameless, t);
     if (opened != 0) return opened == EACCES || opened == EPERM ? Replaced::FolderTakesNoFile : Replaced::Failed;
-    // The owner goes only where the user may give it (root); the group where
-    // the user belongs to it.
-    if (fchown(t.fd, old.st_uid, old.st_gid) != 0) {
-      int refused = fchown(t.fd, static_cast<uid_t>(-1), old.st_gid);  // else the user's own group
-      (void)refused;
-    }
+    giveOwnerAndGroup(t.fd, old);
     ok = fchmod(t.fd, old.st_mode & 07777) == 0 && finishWriting(t, bytes, size);
     placed = ok ? placeOverOldFile(t, path) : EIO;
     discard(t, placed == 0);
@@ -343,10 +347,7 @@ int copyToNewFile(int fd, const struct stat& original, const std::string& copy) 
     Temporary t;
     int opened = openTemporary(copy, 0600, nameless, t);
     if (opened != 0) return opened;
-    if (fchown(t.fd, original.st_uid, original.st_gid) != 0) {
-      int refused = fchown(t.fd, static_cast<uid_t>(-1), original.st_gid);
-      (void)refused;
-    }
+    giveOwnerAndGroup(t.fd, original);
     bool ok = fchmod(t.fd, original.st_mode & 07777) == 0 && lseek(fd, 0, SEEK_SET) == 0;
     for (ssize_t n = 1; ok && n > 0;) {
       n = readFully(fd, block.data(), block.size());

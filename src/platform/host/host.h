@@ -89,6 +89,8 @@ void hostRouteMessagesTo(HostSynth* synth);
 
 // --- Rendering a song into a sound file (host_render.cpp) -------------------
 struct HostRender;
+// A name ending in ".wav" or ".flac", in any case.
+bool hostRenderNameFits(const std::string& path);
 // WAV, or FLAC when the name ends in ".flac"; 16-bit stereo at 44.1 kHz.
 // The messages the program sends from now on reach its synthesizer.
 HostRender* hostRenderOpen(const std::string& soundfont, const std::string& path, std::string& error);
@@ -128,7 +130,6 @@ HostSynth* hostSynthOpenWav(const std::string& soundfont, const std::string& pat
 HostSynth* hostSynthOpenOffline(const std::string& soundfont, int rate, std::string& error);
 // The next `frames` of sound, reverb and chorus mixed in.
 void hostSynthRender(HostSynth* synth, int frames, float* left, float* right);
-int hostSynthVoices(HostSynth* synth);
 void hostSynthSend(HostSynth* synth, const uint8_t* message, int count);
 // The program a channel plays once the soundfont is in (waits for it).
 int hostSynthProgram(HostSynth* synth, int channel);

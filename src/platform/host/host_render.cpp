@@ -90,6 +90,8 @@ void closeAndRemove(HostRender* r) {
 
 }  // namespace
 
+bool hostRenderNameFits(const std::string& path) { return endsWith(path, ".wav") || endsWith(path, ".flac"); }
+
 HostRender* hostRenderOpen(const std::string& soundfont, const std::string& path, std::string& error) {
   HostRender* r = new HostRender;
   r->path = path;

@@ -523,8 +523,6 @@ void hostSynthRender(HostSynth* s, int frames, float* left, float* right) {
   fluid_synth_write_float(s->synth.load(), frames, left, 0, 1, right, 0, 1);
 }
 
-int hostSynthVoices(HostSynth* s) { return fluid_synth_get_active_voice_count(s->synth.load()); }
-
 namespace {
 
 void dispatch(HostSynth* s, fluid_synth_t* synth, const uint8_t* m, int n) {

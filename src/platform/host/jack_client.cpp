@@ -388,11 +388,6 @@ bool hostJackSend(const uint8_t* bytes, int count) {
   return true;
 }
 
-std::string hostJackClientName() {
-  std::lock_guard<std::mutex> hold(jack.lock);
-  return jack.name;
-}
-
 void hostJackClose() {
   {
     std::lock_guard<std::mutex> hold(jack.lock);

@@ -49,8 +49,5 @@ bool hostJackConnect(JackPorts port, const std::string& other, std::string& erro
 // next period. While no server is joined, or when the server has stalled so
 // long that the queue is full, the message is lost. Always true.
 bool hostJackSend(const uint8_t* bytes, int count);
-// The client's name in the server ("SONTRIX", or JACK's numbered name when
-// another SONTRIX runs).
-std::string hostJackClientName();
 // Closes the client and ends its thread.
 void hostJackClose();
